@@ -1,0 +1,45 @@
+// Log.txt: one text log shared by every thread.
+//
+// Opened as the very first act of the program (after rotating the two older
+// generations Log0.txt and Log00.txt) and closed when the program finishes.
+// Every line is written whole under g_logMutex; only error lines are flushed
+// at once, so that they survive a crash. The writers add nothing but the line
+// end (CR LF on disk): no time stamp, no level. While the log is closed every
+// writer is a silent no-op.
+#pragma once
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+// The log stream. Written by any thread under g_logMutex.
+extern std::ofstream g_log;
+// Guards g_log; every line is written while holding it and nothing else is
+// done under it. Lock order: the message-line mutex before this one.
+extern std::mutex g_logMutex;
+// True while g_log is open. Read without the lock to skip closed-log writes
+// cheaply; writers test g_log itself again under the lock.
+extern std::atomic<bool> g_logOpen;
+// "===> ", put in front of error lines.
+extern const std::string g_errorPrefix;
+
+// Rotates Log0.txt to Log00.txt and Log.txt to Log0.txt, opens a fresh Log.txt
+// in the working folder and writes the banner line. Throws
+// orv::SysErrorException 40 when the file cannot be opened; a failed rotation
+// copy throws std::filesystem::filesystem_error.
+void gf_openLog();
+// Flushes and closes the log; later writes are no-ops.
+void gf_closeLog();
+// Flushes the buffered ordinary lines (the 30-second task does this).
+void gf_flushLog();
+
+void gf_logLine(std::string_view text);
+void gf_log(const std::string& text);
+// "===> " + text, flushed at once. For errors and warnings.
+void gf_logError(std::string_view text);
+// Ten blanks + text: sub-items under a preceding line.
+void gf_logIndented(std::string_view text);
+// Writes an already composed line (the caller's own prefix included).
+void gf_logRaw(std::string_view prefix, std::string_view text, bool flush);

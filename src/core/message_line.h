@@ -1,0 +1,36 @@
+// The message line: the bottom band of the status window.
+//
+// It shows one information text, which times out 25 seconds after it was
+// shown, or one error text, which stays until cleared and hides information
+// while it is up. Any thread may show a text: it is stored under the
+// message-line mutex and the band is invalidated; only the painter draws.
+// Lock order: the message-line mutex before g_logMutex.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct MessageLine {
+    std::mutex mutex;        // guards the two texts and the stamp writes
+    std::string information; // empty = none
+    std::string error;       // empty = none
+    // Seconds counter value when the information text was shown; 0 = not
+    // timed. Written under the mutex, read by the per-second work without it.
+    std::atomic<std::int32_t> shownAt{0};
+    // Incremented once a second by the main loop's per-second work; reset by
+    // the restart. Start-up thread only.
+    std::atomic<std::int32_t> seconds{0};
+};
+
+// The message line's state. Program lifetime.
+extern MessageLine g_messageLine;
+
+void gf_showError(const std::string& text);
+void gf_showMessage(const std::string& text, bool log);
+void gf_clearMessage();
+void gf_clearError();
+// The per-second time-out step: counts one second and clears an information
+// text that has been up for 25 seconds.
+void gf_messageLineTick();

@@ -1,0 +1,58 @@
+#include "platform/win32/named_mutex.h"
+#include "platform/win32/shell_folders.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace win32 {
+namespace {
+
+// "Local\$Orvalin$" becomes "Local_$Orvalin$.lock": a separator in a mutex
+// name must not lead into another folder.
+std::string lf_lockFileName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size() + 5);
+    for (char c : name)
+        out += (c == '/' || c == '\\') ? '_' : c;
+    return out + ".lock";
+}
+
+} // namespace
+
+NamedMutex::~NamedMutex() {
+    release();
+}
+
+bool NamedMutex::create(const std::string& name) {
+    release();
+    std::filesystem::path folder = SHGetFolderPath(CSIDL_LOCAL_APPDATA);
+    if (folder.empty())
+        folder = std::filesystem::temp_directory_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / lf_lockFileName(name);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void NamedMutex::release() {
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+} // namespace win32

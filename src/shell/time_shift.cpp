@@ -1,0 +1,3 @@
+#include "shell/time_shift.h"
+
+std::atomic<bool> g_timeShiftOn{false};

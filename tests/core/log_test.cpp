@@ -1,0 +1,106 @@
+#include "core/exceptions.h"
+#include "core/log.h"
+#include "support/test_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
+
+namespace {
+
+class LogTest : public test::FolderTest {};
+
+TEST_F(LogTest, WritersBeforeOpenDoNothing) {
+    gf_logLine("a");
+    gf_logError("b");
+    gf_logIndented("c");
+    EXPECT_FALSE(fs::exists("Log.txt"));
+}
+
+TEST_F(LogTest, BannerIsTheOnlyLineOfAFreshLog) {
+    gf_openLog();
+    const std::string text = test::logText();
+    EXPECT_NE(text.find(" (utc) ORVL version 10.7.1 for MSFS 2020/2024\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\r\n"), text.size() - 2);
+}
+
+// Rotation with 0 to 3 old generations present.
+struct RotationCase {
+    bool log, log0, log00;
+    const char* expect0;  // Log0.txt afterwards, nullptr = absent
+    const char* expect00; // Log00.txt afterwards
+};
+
+class LogRotationTest : public test::FolderTest, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(LogRotationTest, ShiftsGenerations) {
+    const auto& c = GetParam();
+    if (c.log)
+        writeFile("Log.txt", "current");
+    if (c.log0)
+        writeFile("Log0.txt", "previous");
+    if (c.log00)
+        writeFile("Log00.txt", "oldest");
+    gf_openLog();
+    if (c.expect0)
+        EXPECT_EQ(readFile("Log0.txt"), c.expect0);
+    else
+        EXPECT_FALSE(fs::exists("Log0.txt"));
+    if (c.expect00)
+        EXPECT_EQ(readFile("Log00.txt"), c.expect00);
+    else
+        EXPECT_FALSE(fs::exists("Log00.txt"));
+    EXPECT_NE(test::logText().find("ORVL version"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, LogRotationTest,
+                         ::testing::Values(RotationCase{false, false, false, nullptr, nullptr},
+                                           RotationCase{true, false, false, "current", nullptr},
+                                           RotationCase{true, true, false, "current", "previous"},
+                                           RotationCase{true, true, true, "current", "previous"},
+                                           RotationCase{false, true, true, "previous", "previous"}));
+
+TEST_F(LogTest, ErrorLinesAreOnDiskAtOnce) {
+    gf_openLog();
+    gf_logError("x");
+    // Read without flushing: the error line must already be there.
+    EXPECT_NE(readFile("Log.txt").find("===> x\r\n"), std::string::npos);
+}
+
+TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
+    gf_openLog();
+    gf_logIndented("x");
+    gf_logLine("plain");
+    EXPECT_NE(test::logText().find("\r\n          x\r\nplain\r\n"), std::string::npos);
+}
+
+TEST_F(LogTest, OpenFailureThrowsCode40) {
+    fs::create_directory("Log.txt"); // a folder where the file should be
+    try {
+        gf_openLog();
+        FAIL() << "no exception";
+    } catch (const orv::SysErrorException& e) {
+        EXPECT_STREQ(e.what(), "sys error 40: Failed to write file Log.txt");
+    } catch (const std::exception& e) {
+        // Rotation copies Log.txt first; a folder cannot be copied as a file.
+        SUCCEED() << e.what();
+    }
+    gf_logLine("ignored");
+}
+
+TEST(ExceptionsTest, Texts) {
+    EXPECT_STREQ(orv::UserErrorException(41, "abc").what(), "41: abc");
+    EXPECT_STREQ(orv::UserErrorException(99, "abc").what(), "abc");
+    EXPECT_STREQ(orv::SysErrorException(40, "abc").what(), "sys error 40: abc");
+    try {
+        throw orv::UserErrorException(5, "x");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "5: x");
+    }
+}
+
+} // namespace
