@@ -83,9 +83,10 @@ TEST_F(AirportsTest, SecondReadChangesNothing) {
 }
 
 struct FailureCase {
+    const char* label;
     const char* body; // nullptr: no file
     const char* message;
-    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.message; }
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class AirportsFailureTest : public AirportsTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -104,17 +105,21 @@ TEST_P(AirportsFailureTest, UserError88AndAnEmptyList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, AirportsFailureTest,
-    ::testing::Values(FailureCase{nullptr, "input/airports_msfs.xml not loaded File was not found"},
-                      FailureCase{"<airports><airport", "input/airports_msfs.xml not loaded Error parsing start element tag"},
-                      FailureCase{"<list/>", "input/airports_msfs.xml not found"},
-                      FailureCase{R"(<airports><airport code="A" lat="1" lon="2" alt="3"/><airport code="B" lon="1" alt="1"/></airports>)",
-                                  "invalid stod argument"},
-                      FailureCase{R"(<airports><airport code="A" lat="1" lon="1e999" alt="3"/></airports>)",
-                                  "stod argument out of range"},
-                      FailureCase{R"(<airports><airport code="A" lat="1" lon="2" alt="x"/></airports>)",
-                                  "invalid stof argument"},
-                      FailureCase{R"(<airports><airport code="A" lat="1" lon="2" alt="1e99"/></airports>)",
-                                  "stof argument out of range"}));
+    ::testing::Values(
+        FailureCase{"missingFile", nullptr, "input/airports_msfs.xml not loaded File was not found"},
+        FailureCase{"notWellFormed", "<airports><airport",
+                    "input/airports_msfs.xml not loaded Error parsing start element tag"},
+        FailureCase{"noAirportsElement", "<list/>", "input/airports_msfs.xml not found"},
+        FailureCase{
+            "latMissing",
+            R"(<airports><airport code="A" lat="1" lon="2" alt="3"/><airport code="B" lon="1" alt="1"/></airports>)",
+            "invalid stod argument"},
+        FailureCase{"lonTooLarge", R"(<airports><airport code="A" lat="1" lon="1e999" alt="3"/></airports>)",
+                    "stod argument out of range"},
+        FailureCase{"altNotANumber", R"(<airports><airport code="A" lat="1" lon="2" alt="x"/></airports>)",
+                    "invalid stof argument"},
+        FailureCase{"altTooLarge", R"(<airports><airport code="A" lat="1" lon="2" alt="1e99"/></airports>)",
+                    "stof argument out of range"}));
 
 TEST_F(AirportsTest, NamesKeepTheFirstNameOfACode) {
     test::writeFile("input/airports_msfs_names.xml", R"(<AirportNames>
@@ -126,7 +131,8 @@ TEST_F(AirportsTest, NamesKeepTheFirstNameOfACode) {
     EXPECT_EQ(g_airportNames.size(), 2u);
     EXPECT_EQ(g_airportNames["EHAM"], "Schiphol");
     EXPECT_EQ(g_airportNames["LSZH"], "Z\xC3\xBCrich");
-    EXPECT_NE(test::logText().find("2 airport names read from \"input/airports_msfs_names.xml\""), std::string::npos);
+    EXPECT_NE(test::logText().find("2 airport names read from \"input/airports_msfs_names.xml\""),
+              std::string::npos);
 }
 
 TEST_F(AirportsTest, MissingNamesFileIsNoError) {

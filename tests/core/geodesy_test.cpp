@@ -12,7 +12,7 @@ struct DistanceCase {
     double nm;
     double tolerance;
     friend void PrintTo(const DistanceCase& c, std::ostream* os) {
-        *os << c.a.lat << "," << c.a.lon << " to " << c.b.lat << "," << c.b.lon;
+        *os << c.a.lat << "," << c.a.lon << "_" << c.b.lat << "," << c.b.lon;
     }
 };
 
@@ -45,7 +45,8 @@ TEST(Geodesy, NearlyAntipodalPointsNeverGiveNaN) {
 }
 
 TEST(Geodesy, FourNumberFormIsTheSame) {
-    EXPECT_DOUBLE_EQ(gf_distanceNm(52.0, 4.0, 47.0, 8.0), gf_distanceNm(LatLon{52.0, 4.0}, LatLon{47.0, 8.0}));
+    EXPECT_DOUBLE_EQ(gf_distanceNm(52.0, 4.0, 47.0, 8.0),
+                     gf_distanceNm(LatLon{52.0, 4.0}, LatLon{47.0, 8.0}));
 }
 
 TEST(Geodesy, LatLonText) {

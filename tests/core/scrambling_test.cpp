@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -79,7 +79,7 @@ TEST_F(ScramblingTest, EmptyTextRestoresToEmptyWithoutALogLine) {
 struct RegcodeCase {
     std::string stored;
     bool outOfRange;
-    friend void PrintTo(const RegcodeCase& c, std::ostream* os) { *os << '"' << c.stored << '"'; }
+    friend void PrintTo(const RegcodeCase& c, std::ostream* os) { *os << c.stored; }
 };
 
 class RegcodeRestoreTest : public test::FolderTest, public ::testing::WithParamInterface<RegcodeCase> {};
@@ -96,12 +96,13 @@ TEST_P(RegcodeRestoreTest, PlusIsCopiedAndOnly24PositionsAreKeyed) {
         EXPECT_EQ(restored[i] == '+', c.stored[i] == '+') << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegcodeRestoreTest,
-    ::testing::Values(RegcodeCase{"+", false}, RegcodeCase{std::string(40, '+'), false},
-                      RegcodeCase{"AB+CD", false}, RegcodeCase{std::string(24, 'A'), false},
-                      RegcodeCase{std::string(25, 'A'), true}, RegcodeCase{std::string(24, 'A') + "+", false},
-                      RegcodeCase{std::string(24, 'A') + "+B", true}));
+INSTANTIATE_TEST_SUITE_P(Table, RegcodeRestoreTest,
+                         ::testing::Values(RegcodeCase{"+", false}, RegcodeCase{std::string(40, '+'), false},
+                                           RegcodeCase{"AB+CD", false},
+                                           RegcodeCase{std::string(24, 'A'), false},
+                                           RegcodeCase{std::string(25, 'A'), true},
+                                           RegcodeCase{std::string(24, 'A') + "+", false},
+                                           RegcodeCase{std::string(24, 'A') + "+B", true}));
 
 TEST_F(ScramblingTest, CodingRejectsLowerCaseAndLogsOddLengths) {
     gf_openLog();
