@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -297,6 +298,20 @@ INSTANTIATE_TEST_SUITE_P(Values, AttributeTest,
 TEST(Attributes, NullNode) {
     EXPECT_EQ(gf_attributeDouble(pugi::xml_node(), "v"), 0.0);
     EXPECT_FALSE(gf_attributeBool(pugi::xml_node(), "v"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataBaseTest, FailedDownloadIsSystemError23) {
+    ::unsetenv("ORVL_DOWNLOAD_URL");
+    try {
+        gf_readDataBase();
+        ADD_FAILURE();
+    } catch (const orv::SysErrorException& e) {
+        EXPECT_EQ(std::string(e.what()), "sys error 23: data base could not be read from on-line?");
+    }
 }
 
 } // namespace
