@@ -18,26 +18,25 @@ namespace {
 
 constexpr std::size_t lf_airportsReserve = 44000;
 
-// std::stod and std::stof with the texts the program reports for them
+// std::stod or std::stof with the texts the program reports for them
 // (libstdc++ would only say "stod").
-double lf_toDouble(const char* text) {
+template <typename Convert>
+auto lf_convert(Convert convert, const char* text, const char* name) {
     try {
-        return std::stod(text);
+        return convert(text);
     } catch (const std::invalid_argument&) {
-        throw std::invalid_argument("invalid stod argument");
+        throw std::invalid_argument(fmt::format("invalid {} argument", name));
     } catch (const std::out_of_range&) {
-        throw std::out_of_range("stod argument out of range");
+        throw std::out_of_range(fmt::format("{} argument out of range", name));
     }
 }
 
+double lf_toDouble(const char* text) {
+    return lf_convert([](const char* t) { return std::stod(t); }, text, "stod");
+}
+
 float lf_toFloat(const char* text) {
-    try {
-        return std::stof(text);
-    } catch (const std::invalid_argument&) {
-        throw std::invalid_argument("invalid stof argument");
-    } catch (const std::out_of_range&) {
-        throw std::out_of_range("stof argument out of range");
-    }
+    return lf_convert([](const char* t) { return std::stof(t); }, text, "stof");
 }
 
 void lf_readAirportsFile(const std::filesystem::path& path) {
