@@ -6,7 +6,7 @@
 #include <cstring>
 
 BglReader::BglReader(std::span<const std::uint8_t> bytes, std::string_view path)
-    : m_bytes(bytes), m_path(path), m_begin(0), m_end((std::uint64_t{bytes.size()} + 3) / 4 * 4),
+    : m_bytes(bytes), m_path(path), m_begin(0), m_end(bytes.size()),
       m_what("file") {}
 
 BglReader::BglReader(const BglReader& parent, std::uint64_t begin, std::uint64_t end, std::string_view what)
@@ -35,20 +35,16 @@ void BglReader::fail(std::uint64_t offset, std::string_view problem) const {
     throw BglRangeError(fmt::format("BGL file {}: {} at offset {}", m_path, problem, offset), offset);
 }
 
-// Little-endian, whatever the machine. Bytes of the zero-filled last word that
-// lie past the real end of the file read as 0.
+// Little-endian, whatever the machine.
 std::uint32_t BglReader::load(std::uint64_t offset, unsigned count) const {
     check(offset, count);
+    const std::uint8_t* bytes = m_bytes.data() + offset;
     std::uint32_t value = 0;
-    const std::uint64_t size = m_bytes.size();
-    if (offset + count <= size && std::endian::native == std::endian::little) {
-        std::memcpy(&value, m_bytes.data() + offset, count);
-        return value;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        const std::uint64_t at = offset + i;
-        const std::uint32_t byte = at < size ? m_bytes[at] : 0;
-        value |= byte << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, count);
+    } else {
+        for (unsigned i = 0; i < count; ++i)
+            value |= std::uint32_t{bytes[i]} << (8 * i);
     }
     return value;
 }

@@ -29,9 +29,7 @@ private:
 
 class BglReader {
 public:
-    // The whole file. The file is addressed as 32-bit words, the last one
-    // filled up with zero bytes, so the readable size is the byte count
-    // rounded up to a multiple of 4 and the fill reads as 0.
+    // The whole file.
     BglReader(std::span<const std::uint8_t> bytes, std::string_view path);
 
     // A reader over the record at offset (absolute) of the given size, for

@@ -106,7 +106,9 @@ bool lf_hasAirportSection(const std::filesystem::path& path) {
 
 void gf_readBglAirports(std::span<const std::uint8_t> bytes, std::string_view path, BglAirportSink& sink) {
     const BglReader file(bytes, path);
-    const std::uint64_t words = file.end() / 4;
+    // The file counts in 32-bit words, a last partial word included. The
+    // walks end at the last real byte: files are not padded to whole words.
+    const std::uint64_t words = (file.end() + 3) / 4;
     if (words < 2)
         file.fail(0, fmt::format("file of {} bytes is too short for a header", bytes.size()));
     if (file.u32(4) != g_headerSize || words < 15)

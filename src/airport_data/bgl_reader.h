@@ -23,6 +23,8 @@
 // is shared between tasks.
 #pragma once
 
+#include "airport_data/bgl_binary.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
