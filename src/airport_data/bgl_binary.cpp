@@ -6,8 +6,7 @@
 #include <cstring>
 
 BglReader::BglReader(std::span<const std::uint8_t> bytes, std::string_view path)
-    : m_bytes(bytes), m_path(path), m_begin(0), m_end(bytes.size()),
-      m_what("file") {}
+    : m_bytes(bytes), m_path(path), m_begin(0), m_end(bytes.size()), m_what("file") {}
 
 BglReader::BglReader(const BglReader& parent, std::uint64_t begin, std::uint64_t end, std::string_view what)
     : m_bytes(parent.m_bytes), m_path(parent.m_path), m_begin(begin), m_end(end), m_what(what) {}
@@ -47,10 +46,6 @@ std::uint32_t BglReader::load(std::uint64_t offset, unsigned count) const {
             value |= std::uint32_t{bytes[i]} << (8 * i);
     }
     return value;
-}
-
-std::uint8_t BglReader::u8(std::uint64_t offset) const {
-    return static_cast<std::uint8_t>(load(offset, 1));
 }
 
 std::uint16_t BglReader::u16(std::uint64_t offset) const {

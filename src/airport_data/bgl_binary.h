@@ -37,7 +37,6 @@ public:
     // does not lie whole inside this reader's window.
     BglReader record(std::uint64_t offset, std::uint64_t size, std::string_view what) const;
 
-    std::uint8_t u8(std::uint64_t offset) const;
     std::uint16_t u16(std::uint64_t offset) const;
     std::uint32_t u32(std::uint64_t offset) const;
     std::int32_t i32(std::uint64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
