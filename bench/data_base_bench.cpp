@@ -61,7 +61,7 @@ void lf_resetReferenceData() {
     fs::copy_file("master.xml", "input/temp2.xml", fs::copy_options::overwrite_existing);
 }
 
-void BM_readDataBaseAndAirports_500k(benchmark::State& state) {
+void lf_readDataBaseAndAirports(benchmark::State& state) {
     lf_folder();
     for (auto _ : state) {
         state.PauseTiming();
@@ -74,6 +74,18 @@ void BM_readDataBaseAndAirports_500k(benchmark::State& state) {
     state.counters["airports"] = static_cast<double>(g_airports.size());
     if (g_registrations.size() != lf_registrationCount)
         state.SkipWithError("the data base did not read whole");
+}
+
+// The start-up reads once per process, into memory the process has not
+// touched yet: run this one alone (--benchmark_filter=firstRead) for that
+// figure.
+void BM_readDataBaseAndAirports_500k_firstRead(benchmark::State& state) {
+    lf_readDataBaseAndAirports(state);
+}
+BENCHMARK(BM_readDataBaseAndAirports_500k_firstRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_readDataBaseAndAirports_500k(benchmark::State& state) {
+    lf_readDataBaseAndAirports(state);
 }
 BENCHMARK(BM_readDataBaseAndAirports_500k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -19,7 +19,7 @@ double g_maxHalfSpan = 0.0;
 std::array<double, g_categoryCount> g_categoryWingspans{};
 TypeSet g_simaddonAirports;
 std::array<std::vector<ThirdpartyEntry>, 2> g_thirdpartyAirports;
-std::unordered_map<std::string, RegcodeRecord> g_registrations;
+RegistrationMap g_registrations;
 
 void gf_clearDataBase() {
     for (TypeSet* set :
@@ -34,7 +34,8 @@ void gf_clearDataBase() {
     g_categoryWingspans.fill(0.0);
     for (auto& list : g_thirdpartyAirports)
         list.clear();
-    g_registrations.clear();
+    // A fresh map gives its buckets back too, so the pool's regions go.
+    g_registrations = RegistrationMap();
 }
 
 int gf_typeCategory(std::string_view type) {

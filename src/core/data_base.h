@@ -12,6 +12,8 @@
 // and publishers.h.
 #pragma once
 
+#include "core/registration_pool.h"
+
 #include <array>
 #include <filesystem>
 #include <map>
@@ -41,6 +43,11 @@ struct ThirdpartyEntry {
 };
 
 using TypeSet = std::set<std::string, std::less<>>;
+// Registration -> record; the nodes live in huge-page regions
+// (core/registration_pool.h), which matters for the first read's speed.
+using RegistrationMap =
+    std::unordered_map<std::string, RegcodeRecord, std::hash<std::string>, std::equal_to<std::string>,
+                       RegistrationAllocator<std::pair<const std::string, RegcodeRecord>>>;
 
 // All containers below: unit data_base, written once by gf_readDataBase on the
 // start-up thread before the worker threads start, then read by any thread
@@ -69,7 +76,7 @@ extern TypeSet g_simaddonAirports; // ICAO codes of the simulator's own add-on a
 // Index 0: the 2020 simulator's list, 1: the 2024 simulator's.
 extern std::array<std::vector<ThirdpartyEntry>, 2> g_thirdpartyAirports;
 // Restored registration -> record.
-extern std::unordered_map<std::string, RegcodeRecord> g_registrations;
+extern RegistrationMap g_registrations;
 
 // Has the data base downloaded into input/temp2.xml, reads it and removes the
 // file. Throws orv::SysErrorException 23 when the download fails, and the

@@ -14,6 +14,7 @@
 #include "core/scrambling.h"
 #include "core/text_utils.h"
 #include "core/xml_attributes.h"
+#include "core/xml_read_arena.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -181,6 +182,10 @@ void gf_readDataBase() {
 }
 
 void gf_readDataBaseFile(const std::filesystem::path& path) {
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    // Declared before the document, which must go first.
+    XmlReadArena arena(sizeError ? 0 : static_cast<std::size_t>(fileBytes));
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_file(path.c_str());
     if (!result)
