@@ -28,8 +28,9 @@ TEST(XmlReadArena, DocumentInsideTheArenaComesFromIt) {
     XmlReadArena arena(text.size());
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(text.c_str()));
-    if (lf_regionsUsable())
+    if (lf_regionsUsable()) {
         EXPECT_GT(arena.used(), text.size());
+    }
     EXPECT_EQ(std::string(document.child("list").last_child().attribute("a").value()), "19999");
 }
 
@@ -53,8 +54,9 @@ TEST(XmlReadArena, DocumentsBeforeAfterAndOnOtherThreadsUseMalloc) {
         pugi::xml_document inside;
         ASSERT_TRUE(inside.load_string(text.c_str()));
         EXPECT_EQ(nested.used(), 0u);
-        if (lf_regionsUsable())
+        if (lf_regionsUsable()) {
             EXPECT_GT(arena.used(), used);
+        }
     }
     pugi::xml_document after;
     EXPECT_TRUE(after.load_string(text.c_str()));
