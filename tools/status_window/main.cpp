@@ -8,6 +8,7 @@
 // (simulator connected without a flight, service refused, an error text).
 
 #include "core/message_line.h"
+#include "core/setting_controls.h"
 #include "core/settings.h"
 #include "shell/status_window.h"
 
@@ -63,6 +64,20 @@ void lf_setError() {
     gf_showError("899: no license file found");
 }
 
+// A few controls of each kind, so the toolkit's widgets show on the panel.
+void lf_createSampleControls() {
+    gf_createCheckBox(LOG, 652);
+    gf_createCheckBox(WEEK, 71);
+    gf_createEdit(MAX_LIVE, 601, 34, [] {});
+    gf_enableControl(MAX_LIVE, true);
+    gf_showIntParameter(MAX_LIVE);
+    gf_createEdit(LATERAL_RANGE, 217, 34, [] {});
+    gf_showIntParameter(LATERAL_RANGE);
+    gf_createButton(g_unblockButton, 323, 70);
+    gf_createButton(g_reReadButton, 758, 90);
+    gf_enableControl(g_reReadButton, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +95,7 @@ int main(int argc, char** argv) {
 
     bool painted = false;
     ui::WindowHandlers handlers;
+    handlers.create = lf_createSampleControls;
     handlers.paint = [&painted](ui::Painter& painter) {
         gf_paintStatusWindow(painter);
         if (!painted) {
