@@ -4,7 +4,9 @@
 // knows when to take a screenshot. Needs a display; answers 2 without one.
 //
 // States: idle (nothing connected, empty message line), running (simulator
-// and service connected, park airport loaded, an information text), error
+// and service connected, park airport loaded; the QNH, the user's stand and
+// an information text arrive from another thread after the window is up),
+// error
 // (simulator connected without a flight, service refused, an error text).
 
 #include "core/message_line.h"
@@ -14,7 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,7 +30,6 @@ void lf_setRunning() {
     w.rtConnected = 1;
     w.weatherLamp = g_lampOk;
     w.trafficLamp = g_lampIdle;
-    w.qnh = 1013;
     w.liveCount = 12;
     w.liveryCount = 2345;
     w.simaddonCount = 3;
@@ -44,7 +47,6 @@ void lf_setRunning() {
     w.trafficWeek = 23;
     gf_setStatusText(&StatusWindowState::simulatorText, "MSFS 2020 (11.0.282174.999)", StatusBand::status);
     gf_setStatusText(&StatusWindowState::userAircraftTitle, "Airbus A320 Neo Asobo", StatusBand::status);
-    gf_setStatusText(&StatusWindowState::userStand, "GATE D 7", StatusBand::status);
     gf_setStatusText(&StatusWindowState::serviceText, "RT standard license, 12 days left",
                      StatusBand::status);
     gf_setStatusText(&StatusWindowState::parkAirportName, "Amsterdam Schiphol", StatusBand::parking);
@@ -53,6 +55,14 @@ void lf_setRunning() {
     gf_setStatusText(&StatusWindowState::reservedStand, "GATE D 7", StatusBand::parking);
     w.reservedStandValid = 1;
     gf_setStatusParkAirport("EHAM", "EHAM");
+}
+
+// What other threads write while the window is up: it reaches the window
+// only through the layer's queue.
+void lf_updateRunningFromAnotherThread() {
+    pthread_setname_np(pthread_self(), "StatusWriter");
+    gf_setStatusValue(g_statusWindow.qnh, 1013, StatusBand::status);
+    gf_setStatusText(&StatusWindowState::userStand, "GATE D 7", StatusBand::status);
     gf_showMessage("The new LATERAL_RANGE is 40", false);
 }
 
@@ -111,6 +121,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ui::installSignalHandlers();
+    std::jthread worker;
+    if (state == "running")
+        worker = std::jthread(lf_updateRunningFromAnotherThread);
     const int code = ui::runMessageLoop();
     ui::destroyMainWindow();
     return code;
