@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 
 #include <memory>
+#include <vector>
 
 namespace ui::detail {
 
@@ -66,5 +67,7 @@ void runEnter(std::uint16_t id);
 void windowMoved(Point position);
 // The model's state of a control, copied; false when it does not exist.
 bool controlState(std::uint16_t id, ControlRecord& out);
+// The invalidated rectangles recorded since the last call (for tests).
+std::vector<Rect> takeInvalidatedRects();
 
 } // namespace ui::detail

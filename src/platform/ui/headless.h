@@ -29,7 +29,8 @@ std::vector<PaintOp> paint();
 // What the last paint of the message loop (or of processPending) drew.
 std::vector<PaintOp> lastPaint();
 // The rectangles invalidated since the last call, in order (every call of
-// invalidate is kept, also repeats).
+// invalidate is kept, also repeats; only the newest thousand or so are kept
+// between calls).
 std::vector<Rect> takeInvalidated();
 
 // The user clicks the control: the command handler runs with its id, unless

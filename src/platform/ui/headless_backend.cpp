@@ -10,9 +10,6 @@
 #include <poll.h>
 
 namespace ui {
-namespace detail {
-std::vector<Rect> takeInvalidatedRects();
-}
 
 namespace {
 

@@ -17,12 +17,11 @@
 #include <vector>
 
 namespace ui {
-namespace detail {
-// Read by the headless helpers.
-std::vector<Rect> takeInvalidatedRects();
-} // namespace detail
-
 namespace {
+
+// The record of invalidations is for tests; a program that runs for days
+// keeps only the newest ones.
+constexpr std::size_t kInvalidationRecordLimit = 1024;
 
 struct QueuedEvent {
     enum class Kind { appMessage, invalidate, syncControl, topmost, position, close };
@@ -404,6 +403,9 @@ void invalidate(const Rect& rect) {
         std::lock_guard lock(layer.mutex);
         if (!layer.exists.load())
             return;
+        if (layer.invalidated.size() >= kInvalidationRecordLimit)
+            layer.invalidated.erase(layer.invalidated.begin(),
+                                    layer.invalidated.begin() + kInvalidationRecordLimit / 2);
         layer.invalidated.push_back(rect);
         direct = lf_onGuiThread(layer);
         if (!direct)
