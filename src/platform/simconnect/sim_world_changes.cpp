@@ -40,8 +40,7 @@ void Simulator::loadFlight(const std::string& file, const UserChange& user) {
 void Simulator::setFrameRate(float frameRate) {
     std::scoped_lock lock(m_mutex);
     runUntilNow();
-    m_world.frameRate = std::clamp(frameRate, 1.0f, 1000.0f);
-    scheduleFrames(m_now);
+    changeFrameRate(frameRate);
 }
 
 void Simulator::raiseException(DWORD code) {
@@ -82,8 +81,7 @@ void Simulator::applyChange(const ScriptChange& change) {
         doLoadFlight(change.file, change.user);
         break;
     case ChangeKind::FrameRate:
-        m_world.frameRate = change.frameRate;
-        scheduleFrames(m_now);
+        changeFrameRate(change.frameRate);
         break;
     case ChangeKind::Exception:
         doRaiseException(change.code);

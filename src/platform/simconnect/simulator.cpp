@@ -187,6 +187,13 @@ void Simulator::emitFrame() {
     m_nextFrame = m_frameBase + SimDuration(static_cast<SimDuration::rep>(offset));
 }
 
+void Simulator::changeFrameRate(float frameRate) {
+    if (m_nextFrame <= m_now)
+        emitFrame();
+    m_world.frameRate = std::clamp(frameRate, 1.0f, 1000.0f);
+    scheduleFrames(m_now);
+}
+
 void Simulator::scheduleFrames(SimDuration from) {
     m_frameBase = from;
     m_framesSinceBase = 0;

@@ -111,6 +111,8 @@ private:
     void answerPeriodic(SimDuration time);
     void emitFrame();
     void scheduleFrames(SimDuration from);
+    // Frames up to now keep the old rate; the next comes one new interval on.
+    void changeFrameRate(float frameRate);
     bool writeSnapshotLocked(const std::filesystem::path& path);
 
     // sim_world_changes.cpp: changes of the flight.
