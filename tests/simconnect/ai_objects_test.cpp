@@ -71,7 +71,8 @@ TEST_F(AiObjectTest, CreateAnnounceAnswerMoveAndRemove) {
     EXPECT_EQ(assigned[0].as<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>().dwObjectID, id);
     EXPECT_EQ(assigned[0].as<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>().dwRequestID, kReqCreate);
     const auto added = gf_events(client.received, kEvObjectAdded);
-    EXPECT_EQ(added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
+    EXPECT_EQ(added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().eObjType,
+              SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
 
     // Within 20 km: the user and the new object, numbered 1 and 2 of 2.
     auto answers = inRange(20000);
@@ -87,8 +88,9 @@ TEST_F(AiObjectTest, CreateAnnounceAnswerMoveAndRemove) {
     EXPECT_EQ(other.onGround, 1);
 
     AiPosition position{47.4700, 8.5600, -0.05, 0.1, 1.0, 3000.0, 10.0, 160.0};
-    ASSERT_EQ(SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, id, 0, 0, sizeof position, &position),
-              S_OK);
+    ASSERT_EQ(
+        SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, id, 0, 0, sizeof position, &position),
+        S_OK);
     const auto world = sim->world();
     const simconnect::SimObject& moved = *world.find(id);
     EXPECT_DOUBLE_EQ(moved.latitude, 47.4700);
@@ -157,8 +159,8 @@ TEST_F(AiObjectTest, ReleaseFreezeAndClientEventsAreRecorded) {
     for (DWORD freeze : {kEvFreezeLatLon, kEvFreezeAltitude, kEvFreezeAttitude})
         SimConnect_TransmitClientEvent(client.handle(), id, freeze, 1, kGroup, SIMCONNECT_EVENT_FLAG_DEFAULT);
     // The link's light order: nav, beacon, landing, taxi, strobes, logo, cabin.
-    const std::vector<std::pair<DWORD, DWORD>> lights = {{kEvNav, 1},   {kEvBeacon, 1},  {kEvLanding, 0},
-                                                         {kEvTaxi, 1},  {kEvStrobes, 0}, {kEvLogo, 1},
+    const std::vector<std::pair<DWORD, DWORD>> lights = {{kEvNav, 1},  {kEvBeacon, 1},  {kEvLanding, 0},
+                                                         {kEvTaxi, 1}, {kEvStrobes, 0}, {kEvLogo, 1},
                                                          {kEvCabin, 1}};
     for (const auto& [event, value] : lights)
         SimConnect_TransmitClientEvent(client.handle(), id, event, value, kGroup, 0);
@@ -208,11 +210,15 @@ TEST_F(AiObjectTest, BadCommandsAreAnsweredByExceptions) {
         DWORD code;
     };
     const std::vector<Case> cases = {
-        {[&] { return SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, id, 0, 0, 56, &position); },
+        {[&] {
+             return SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, id, 0, 0, 56, &position);
+         },
          SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE},
         {[&] { return SimConnect_SetDataOnSimObject(client.handle(), 999, id, 0, 0, 64, &position); },
          SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
-        {[&] { return SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, 77, 0, 0, 64, &position); },
+        {[&] {
+             return SimConnect_SetDataOnSimObject(client.handle(), kDefAiPosition, 77, 0, 0, 64, &position);
+         },
          SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
         {[&] { return SimConnect_AIRemoveObject(client.handle(), 77, kReqRemove); },
          SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
@@ -224,7 +230,9 @@ TEST_F(AiObjectTest, BadCommandsAreAnsweredByExceptions) {
          SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED},
         {[&] { return SimConnect_SubscribeToSystemEvent(client.handle(), 297, "Frames"); },
          SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED},
-        {[&] { return SimConnect_RequestDataOnSimObject(client.handle(), 1, 999, 0, SIMCONNECT_PERIOD_ONCE); },
+        {[&] {
+             return SimConnect_RequestDataOnSimObject(client.handle(), 1, 999, 0, SIMCONNECT_PERIOD_ONCE);
+         },
          SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -241,21 +249,24 @@ TEST_F(AiObjectTest, BadCommandsAreAnsweredByExceptions) {
 
 TEST_F(AiObjectTest, FlightPlansAreReadAndRecorded) {
     const DWORD id = create();
-    test::writeFile("orig_dest/1001.pln",
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                    "<SimBase.Document Type=\"AceXML\" version=\"4,3\">\r\n<FlightPlan.FlightPlan>\r\n"
-                    "<FPType>IFR</FPType>\r\n<DepartureID>LSZH</DepartureID>\r\n"
-                    "<DestinationID>EGLL</DestinationID>\r\n</FlightPlan.FlightPlan>\r\n</SimBase.Document>\r\n");
+    test::writeFile(
+        "orig_dest/1001.pln",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<SimBase.Document Type=\"AceXML\" version=\"4,3\">\r\n<FlightPlan.FlightPlan>\r\n"
+        "<FPType>IFR</FPType>\r\n<DepartureID>LSZH</DepartureID>\r\n"
+        "<DestinationID>EGLL</DestinationID>\r\n</FlightPlan.FlightPlan>\r\n</SimBase.Document>\r\n");
     test::writeFile("orig_dest/broken.pln", "<SimBase.Document><FlightPlan.Flight");
     const std::string good = std::filesystem::absolute("orig_dest/1001.pln").string();
     const std::string noExtension = std::filesystem::absolute("orig_dest/1001").string();
     ASSERT_EQ(SimConnect_AISetAircraftFlightPlan(client.handle(), id, good.c_str(), kReqFlightPlan), S_OK);
-    ASSERT_EQ(SimConnect_AISetAircraftFlightPlan(client.handle(), id, noExtension.c_str(), kReqFlightPlan), S_OK);
+    ASSERT_EQ(SimConnect_AISetAircraftFlightPlan(client.handle(), id, noExtension.c_str(), kReqFlightPlan),
+              S_OK);
     EXPECT_TRUE(gf_ofKind(client.dispatch(), SIMCONNECT_RECV_ID_EXCEPTION).empty());
 
     for (const char* bad : {"orig_dest/broken.pln", "orig_dest/missing.pln"}) {
         const std::string path = std::filesystem::absolute(bad).string();
-        ASSERT_EQ(SimConnect_AISetAircraftFlightPlan(client.handle(), id, path.c_str(), kReqFlightPlan), S_OK);
+        ASSERT_EQ(SimConnect_AISetAircraftFlightPlan(client.handle(), id, path.c_str(), kReqFlightPlan),
+                  S_OK);
         const DWORD sendId = client.lastPacket();
         const auto exceptions = gf_ofKind(client.dispatch(), SIMCONNECT_RECV_ID_EXCEPTION);
         ASSERT_EQ(exceptions.size(), 1u) << bad;

@@ -52,10 +52,12 @@ TEST_P(OpenTest, AnswersWithApplicationNameAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Simulators, OpenTest,
-    ::testing::Values(OpenCase{R"({"simulator": 2020, "version": [11, 0, 282174, 999]})", "KittyHawk",
+    ::testing::Values(OpenCase{R"({"simulator": 2020, "version": [11, 0, 282174, 999]})",
+                               "KittyHawk",
                                {11, 0, 282174, 999}},
                       OpenCase{R"({"simulator": 2024, "version": [12, 1, 7, 0]})", "SunRise", {12, 1, 7, 0}},
-                      OpenCase{R"({"simulator": 2020, "application_name": "Kitty-Hawk!"})", "Kitty-Hawk!",
+                      OpenCase{R"({"simulator": 2020, "application_name": "Kitty-Hawk!"})",
+                               "Kitty-Hawk!",
                                {11, 0, 282174, 999}}));
 
 TEST_F(HandshakeTest, TheLinksRegistrationsAreAllAccepted) {
@@ -117,8 +119,8 @@ TEST_F(HandshakeTest, SimEventOnGroundEverySecondAndUserState) {
     client.registerLikeTheLink();
     SimConnect_RequestDataOnSimObject(client.handle(), kReqOnGround, kDefOnGround, SIMCONNECT_OBJECT_ID_USER,
                                       SIMCONNECT_PERIOD_SECOND);
-    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, SIMCONNECT_OBJECT_ID_USER,
-                                      SIMCONNECT_PERIOD_ONCE);
+    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState,
+                                      SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_ONCE);
     SimConnect_RequestDataOnSimObject(client.handle(), kReqTitle, kDefTitle, SIMCONNECT_OBJECT_ID_USER,
                                       SIMCONNECT_PERIOD_ONCE);
     SimConnect_RequestDataOnSimObject(client.handle(), kReqModel, kDefModel, SIMCONNECT_OBJECT_ID_USER,
@@ -166,9 +168,11 @@ TEST_F(HandshakeTest, InTheMenusTheUserIsAtTheOriginUntilTheFlightStarts) {
     TestClient client;
     ASSERT_EQ(client.open(), S_OK);
     client.registerLikeTheLink();
-    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0, SIMCONNECT_PERIOD_ONCE);
+    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0,
+                                      SIMCONNECT_PERIOD_ONCE);
     run(client, 3.0);
-    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0, SIMCONNECT_PERIOD_ONCE);
+    SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0,
+                                      SIMCONNECT_PERIOD_ONCE);
     client.dispatch();
 
     const auto sim = gf_events(client.received, kEvSim);
@@ -234,7 +238,9 @@ TEST_F(HandshakeTest, AStaleHandleOnlyFails) {
     HANDLE handle = client.handle();
     ASSERT_EQ(SimConnect_Close(handle), S_OK);
     EXPECT_EQ(SimConnect_RequestDataOnSimObject(handle, 1, 1, 0, SIMCONNECT_PERIOD_ONCE), E_FAIL);
-    EXPECT_EQ(SimConnect_CallDispatch(handle, [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr), E_FAIL);
+    EXPECT_EQ(SimConnect_CallDispatch(
+                  handle, [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr),
+              E_FAIL);
     EXPECT_EQ(SimConnect_Close(handle), E_FAIL);
 }
 

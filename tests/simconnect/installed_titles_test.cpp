@@ -35,9 +35,11 @@ TEST_P(TitleLineTest, GivesTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TitleLineTest,
-    ::testing::Values(LineCase{R"(title = "Airbus A320 Neo Asobo" ; Variation name)", "Airbus A320 Neo Asobo"},
+    ::testing::Values(LineCase{R"(title = "Airbus A320 Neo Asobo" ; Variation name)",
+                               "Airbus A320 Neo Asobo"},
                       LineCase{R"(Title="C17 RCAF 701")", "C17 RCAF 701"},
-                      LineCase{"title = Grumman G-21 Goose FSEconomy Tanks  ; must match", "Grumman G-21 Goose FSEconomy Tanks"},
+                      LineCase{"title = Grumman G-21 Goose FSEconomy Tanks  ; must match",
+                               "Grumman G-21 Goose FSEconomy Tanks"},
                       LineCase{"\tTITLE\t=  Plain Title", "Plain Title"},
                       LineCase{R"(title = "Semi;colon inside" ; comment)", "Semi;colon inside"},
                       LineCase{R"(title = "No closing quote)", "No closing quote"},
@@ -80,7 +82,8 @@ TEST_F(InstalledTitlesTest, TheSimulatorCreatesOnlyInstalledTitles) {
     simtest::TestClient client;
     ASSERT_EQ(client.open(), S_OK);
     SIMCONNECT_DATA_INITPOSITION position{};
-    SimConnect_AICreateNonATCAircraft(client.handle(), "Installed Livery", "A", position, simtest::kReqCreate);
+    SimConnect_AICreateNonATCAircraft(client.handle(), "Installed Livery", "A", position,
+                                      simtest::kReqCreate);
     SimConnect_AICreateNonATCAircraft(client.handle(), "Other Livery", "B", position, simtest::kReqCreate);
     const auto exceptions = simtest::gf_ofKind(client.dispatch(), SIMCONNECT_RECV_ID_EXCEPTION);
     ASSERT_EQ(exceptions.size(), 1u);

@@ -19,7 +19,8 @@ protected:
         client.registerLikeTheLink();
     }
     UserState userState() {
-        SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0, SIMCONNECT_PERIOD_ONCE);
+        SimConnect_RequestDataOnSimObject(client.handle(), kReqUserState, kDefUserState, 0,
+                                          SIMCONNECT_PERIOD_ONCE);
         const auto answers = gf_answers(client.dispatch(), kReqUserState);
         EXPECT_EQ(answers.size(), 1u);
         return answers.empty() ? UserState{} : answers[0].data<UserState>();
@@ -91,13 +92,17 @@ TEST_F(ScenarioTest, FlightLoadAnnouncesTheFileAndMovesTheUser) {
 TEST_F(ScenarioTest, QuitEndsEveryConnection) {
     start(R"({ "script": [ { "at": 3, "quit": true } ] })");
     open();
-    SimConnect_RequestDataOnSimObject(client.handle(), kReqOnGround, kDefOnGround, 0, SIMCONNECT_PERIOD_SECOND);
+    SimConnect_RequestDataOnSimObject(client.handle(), kReqOnGround, kDefOnGround, 0,
+                                      SIMCONNECT_PERIOD_SECOND);
     run(client, 3.5);
     const auto quit = gf_ofKind(client.received, SIMCONNECT_RECV_ID_QUIT);
     ASSERT_EQ(quit.size(), 1u);
     EXPECT_EQ(gf_answers(client.received, kReqOnGround).size(), 3u); // at 0, 1 and 2 s
-    EXPECT_EQ(SimConnect_RequestDataOnSimObject(client.handle(), 1, kDefOnGround, 0, SIMCONNECT_PERIOD_ONCE), E_FAIL);
-    EXPECT_EQ(SimConnect_CallDispatch(client.handle(), [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr), E_FAIL);
+    EXPECT_EQ(SimConnect_RequestDataOnSimObject(client.handle(), 1, kDefOnGround, 0, SIMCONNECT_PERIOD_ONCE),
+              E_FAIL);
+    EXPECT_EQ(SimConnect_CallDispatch(
+                  client.handle(), [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr),
+              E_FAIL);
     TestClient late;
     EXPECT_EQ(late.open(), E_FAIL);
     EXPECT_TRUE(sim->world().quit);
@@ -173,7 +178,9 @@ TEST_F(ScenarioTest, FailedCallsAndRaisedExceptions) {
     EXPECT_EQ(sim->world().aiObjects().size(), 1u);
 
     sim->failCall({"SimConnect_CallDispatch", 1, 0});
-    EXPECT_EQ(SimConnect_CallDispatch(client.handle(), [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr), E_FAIL);
+    EXPECT_EQ(SimConnect_CallDispatch(
+                  client.handle(), [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr),
+              E_FAIL);
 }
 
 // A scenario that cannot be used is refused whole with its file and member.
@@ -215,7 +222,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "script[0].move.speed is not a known member"},
                       BadScenario{R"({"script": [{"at": 1, "fail_call": {"call": "Open"}}]})",
                                   "script[0].fail_call.call must name a SimConnect_ function"},
+                      BadScenario{R"({"script": [{"at": 1, "fail_call": {"call": "SimConnect_Opne"}}]})",
+                                  "script[0].fail_call.call must name a SimConnect_ function"},
                       BadScenario{R"({"titles": ["a", 3]})", "titles must be a list of texts"}));
+
+// The example scenario beside the tests shows every member; it must stay
+// readable.
+TEST(ExampleScenario, Loads) {
+    const auto scenario = simconnect::gf_loadScenario(std::filesystem::path(ORVL_TEST_DATA_DIR) /
+                                                      "simconnect" / "example_scenario.json");
+    EXPECT_EQ(scenario.effectiveApplicationName(), "KittyHawk");
+    EXPECT_FALSE(scenario.script.empty());
+    EXPECT_EQ(scenario.snapshotPath.filename(), "world.json");
+}
 
 TEST(ScenarioFromEnvironment, StartsTheSimulatorOnFirstOpen) {
     test::TestFolders folders;
@@ -233,7 +252,8 @@ TEST(ScenarioFromEnvironment, StartsTheSimulatorOnFirstOpen) {
         handle,
         [](SIMCONNECT_RECV* record, DWORD, void* context) {
             if (record->dwID == SIMCONNECT_RECV_ID_OPEN)
-                *static_cast<std::string*>(context) = static_cast<SIMCONNECT_RECV_OPEN*>(record)->szApplicationName;
+                *static_cast<std::string*>(context) =
+                    static_cast<SIMCONNECT_RECV_OPEN*>(record)->szApplicationName;
         },
         &name);
     EXPECT_EQ(name, "SunRise");

@@ -30,7 +30,8 @@ TEST_F(SnapshotTest, IsWrittenAtTheIntervalWithUserAndAiObjects) {
     position.Longitude = 8.001;
     position.Altitude = 2100.0;
     position.Heading = 270.0;
-    SimConnect_AICreateNonATCAircraft(client.handle(), "Airbus A320 Neo Asobo", "DLH4TR", position, kReqCreate);
+    SimConnect_AICreateNonATCAircraft(client.handle(), "Airbus A320 Neo Asobo", "DLH4TR", position,
+                                      kReqCreate);
     const auto added = gf_events(client.dispatch(), kEvObjectAdded);
     ASSERT_EQ(added.size(), 1u);
     const DWORD id = added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData;

@@ -108,7 +108,8 @@ std::vector<std::string> gf_scanInstalledTitles(const fs::path& folder, std::vec
             break;
         }
         const fs::directory_entry& entry = *walk;
-        if (gf_upperAscii(entry.path().filename().string()) != "AIRCRAFT.CFG" || !entry.is_regular_file(error))
+        if (gf_upperAscii(entry.path().filename().string()) != "AIRCRAFT.CFG" ||
+            !entry.is_regular_file(error))
             continue;
         std::vector<std::string> lines;
         if (!gf_readCfgLines(entry.path(), lines)) {

@@ -81,7 +81,8 @@ Message gf_exceptionMessage(DWORD code, DWORD sendId, DWORD index) {
 }
 
 Message gf_assignedObjectIdMessage(DWORD requestId, DWORD objectId) {
-    Message message = Message::make<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID);
+    Message message =
+        Message::make<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID);
     auto& assigned = message.as<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>();
     assigned.dwRequestID = requestId;
     assigned.dwObjectID = objectId;
@@ -91,12 +92,12 @@ Message gf_assignedObjectIdMessage(DWORD requestId, DWORD objectId) {
 Message gf_dataMessage(bool byType, const DataAnswer& answer, const std::vector<std::byte>& data) {
     // Both kinds share one layout; the data starts where dwData is.
     SIMCONNECT_RECV_SIMOBJECT_DATA probe{};
-    const std::size_t offset =
-        static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.dwData) - reinterpret_cast<const char*>(&probe));
+    const std::size_t offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.dwData) -
+                                                        reinterpret_cast<const char*>(&probe));
     Message message = byType ? Message::make<SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE>(
                                    SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE, offset, data.size())
-                             : Message::make<SIMCONNECT_RECV_SIMOBJECT_DATA>(SIMCONNECT_RECV_ID_SIMOBJECT_DATA,
-                                                                             offset, data.size());
+                             : Message::make<SIMCONNECT_RECV_SIMOBJECT_DATA>(
+                                   SIMCONNECT_RECV_ID_SIMOBJECT_DATA, offset, data.size());
     auto& record = message.as<SIMCONNECT_RECV_SIMOBJECT_DATA>();
     record.dwRequestID = answer.requestId;
     record.dwObjectID = answer.objectId;

@@ -29,7 +29,8 @@ public:
     // A zeroed record of the kind with room for dataBytes after its data
     // offset (only data answers use that).
     template <class Record>
-    static Message make(SIMCONNECT_RECV_ID id, std::size_t dataOffset = sizeof(Record), std::size_t dataBytes = 0);
+    static Message make(SIMCONNECT_RECV_ID id, std::size_t dataOffset = sizeof(Record),
+                        std::size_t dataBytes = 0);
     template <class Record>
     Record& as() {
         return *static_cast<Record*>(record());

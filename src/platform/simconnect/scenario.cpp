@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -126,8 +127,9 @@ UserChange lf_readUser(const Reader& r) {
 }
 
 void lf_readStartUser(const Reader& r, Scenario& scenario) {
-    r.allow({"object_id", "static_cg_ft", "zulu", "lat", "lon", "alt_ft", "on_ground", "heading_deg", "pitch_deg",
-             "bank_deg", "ground_speed_kt", "vertical_speed_fpm", "lights", "title", "atc_model", "atc_id"});
+    r.allow({"object_id", "static_cg_ft", "zulu", "lat", "lon", "alt_ft", "on_ground", "heading_deg",
+             "pitch_deg", "bank_deg", "ground_speed_kt", "vertical_speed_fpm", "lights", "title", "atc_model",
+             "atc_id"});
     if (auto id = r.integer("object_id", 1, 1000000))
         scenario.userObjectId = static_cast<DWORD>(*id);
     scenario.userStaticCg = r.number("static_cg_ft").value_or(scenario.userStaticCg);
@@ -148,7 +150,8 @@ UserChange lf_userMembers(const json& value, const Reader& r, const char* member
 void lf_readAi(const Reader& r, Scenario& scenario) {
     r.allow({"static_cg_ft", "static_pitch_deg", "max_objects"});
     scenario.aiStaticCg = r.number("static_cg_ft").value_or(scenario.aiStaticCg);
-    scenario.aiStaticPitch = r.number("static_pitch_deg").value_or(scenario.aiStaticPitch / kDegree) * kDegree;
+    scenario.aiStaticPitch =
+        r.number("static_pitch_deg").value_or(scenario.aiStaticPitch / kDegree) * kDegree;
     if (auto max = r.integer("max_objects", 0, 100000))
         scenario.maxObjects = static_cast<std::size_t>(*max);
 }
@@ -168,11 +171,34 @@ TrafficObject lf_readTraffic(const Reader& r) {
     return object;
 }
 
+// The calls a fault can make fail.
+constexpr std::array<std::string_view, 19> kCalls = {
+    "SimConnect_Open",
+    "SimConnect_Close",
+    "SimConnect_CallDispatch",
+    "SimConnect_GetLastSentPacketID",
+    "SimConnect_AddToDataDefinition",
+    "SimConnect_ClearDataDefinition",
+    "SimConnect_RequestDataOnSimObject",
+    "SimConnect_RequestDataOnSimObjectType",
+    "SimConnect_SetDataOnSimObject",
+    "SimConnect_AICreateNonATCAircraft",
+    "SimConnect_AIRemoveObject",
+    "SimConnect_AIReleaseControl",
+    "SimConnect_AISetAircraftFlightPlan",
+    "SimConnect_MapClientEventToSimEvent",
+    "SimConnect_AddClientEventToNotificationGroup",
+    "SimConnect_SetNotificationGroupPriority",
+    "SimConnect_TransmitClientEvent",
+    "SimConnect_SubscribeToSystemEvent",
+    "SimConnect_UnsubscribeFromSystemEvent",
+};
+
 CallFault lf_readFault(const Reader& r) {
     r.allow({"call", "count", "exception"});
     CallFault fault;
     fault.call = r.text("call").value_or("");
-    if (fault.call.rfind("SimConnect_", 0) != 0)
+    if (std::find(kCalls.begin(), kCalls.end(), fault.call) == kCalls.end())
         r.fail("call", "must name a SimConnect_ function");
     fault.count = static_cast<int>(r.integer("count", -1, 1000000).value_or(1));
     fault.exception = static_cast<DWORD>(r.integer("exception", 0, 1000).value_or(0));
@@ -187,11 +213,16 @@ ScriptChange lf_readChange(const Reader& r) {
     if (change.at < 0)
         r.fail("at", "must not be negative");
     static const std::initializer_list<std::pair<const char*, ChangeKind>> kinds = {
-        {"move", ChangeKind::Move},         {"teleport", ChangeKind::Teleport},
-        {"pause", ChangeKind::Pause},       {"resume", ChangeKind::Resume},
-        {"flight_load", ChangeKind::FlightLoad}, {"frame_rate", ChangeKind::FrameRate},
-        {"exception", ChangeKind::Exception}, {"fail_call", ChangeKind::FailCall},
-        {"refuse_open", ChangeKind::RefuseOpen}, {"quit", ChangeKind::Quit}};
+        {"move", ChangeKind::Move},
+        {"teleport", ChangeKind::Teleport},
+        {"pause", ChangeKind::Pause},
+        {"resume", ChangeKind::Resume},
+        {"flight_load", ChangeKind::FlightLoad},
+        {"frame_rate", ChangeKind::FrameRate},
+        {"exception", ChangeKind::Exception},
+        {"fail_call", ChangeKind::FailCall},
+        {"refuse_open", ChangeKind::RefuseOpen},
+        {"quit", ChangeKind::Quit}};
     const char* found = nullptr;
     for (const auto& [name, kind] : kinds) {
         if (!r.has(name))
@@ -242,8 +273,8 @@ ScriptChange lf_readChange(const Reader& r) {
 }
 
 void lf_readTop(const Reader& r, Scenario& s) {
-    r.allow({"simulator", "application_name", "version", "frame_rate", "ground_elevation_ft", "packages", "titles",
-             "running", "user", "ai", "traffic", "snapshot", "faults", "script"});
+    r.allow({"simulator", "application_name", "version", "frame_rate", "ground_elevation_ft", "packages",
+             "titles", "running", "user", "ai", "traffic", "snapshot", "faults", "script"});
     if (auto simulator = r.integer("simulator", 2020, 2024)) {
         if (*simulator != 2020 && *simulator != 2024)
             r.fail("simulator", "must be 2020 or 2024");
@@ -297,7 +328,8 @@ Scenario lf_read(const json& root, const std::filesystem::path& file) {
         if (!r.at("traffic").is_array())
             r.fail("traffic", "must be a list");
         for (std::size_t i = 0; i < r.at("traffic").size(); ++i)
-            s.traffic.push_back(lf_readTraffic(Reader(r.at("traffic")[i], r.file(), fmt::format("traffic[{}]", i))));
+            s.traffic.push_back(
+                lf_readTraffic(Reader(r.at("traffic")[i], r.file(), fmt::format("traffic[{}]", i))));
     }
     if (r.has("snapshot")) {
         const Reader snapshot = r.object("snapshot");
@@ -316,7 +348,8 @@ Scenario lf_read(const json& root, const std::filesystem::path& file) {
         if (!r.at("script").is_array())
             r.fail("script", "must be a list");
         for (std::size_t i = 0; i < r.at("script").size(); ++i)
-            s.script.push_back(lf_readChange(Reader(r.at("script")[i], r.file(), fmt::format("script[{}]", i))));
+            s.script.push_back(
+                lf_readChange(Reader(r.at("script")[i], r.file(), fmt::format("script[{}]", i))));
         std::stable_sort(s.script.begin(), s.script.end(),
                          [](const ScriptChange& a, const ScriptChange& b) { return a.at < b.at; });
     }

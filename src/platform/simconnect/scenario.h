@@ -57,9 +57,9 @@ public:
 
 // Parts of the user aircraft's state; what is not given stays as it is.
 struct UserChange {
-    std::optional<double> latitude, longitude; // degrees
-    std::optional<double> altitude;            // feet
-    std::optional<bool> onGround;              // true puts it on the ground
+    std::optional<double> latitude, longitude;  // degrees
+    std::optional<double> altitude;             // feet
+    std::optional<bool> onGround;               // true puts it on the ground
     std::optional<double> heading, pitch, bank; // degrees
     std::optional<double> groundSpeed;          // knots
     std::optional<double> verticalSpeed;        // feet per minute
@@ -83,17 +83,28 @@ struct CallFault {
     DWORD exception = 0;
 };
 
-enum class ChangeKind { Move, Teleport, Pause, Resume, FlightLoad, FrameRate, Exception, FailCall, RefuseOpen, Quit };
+enum class ChangeKind {
+    Move,
+    Teleport,
+    Pause,
+    Resume,
+    FlightLoad,
+    FrameRate,
+    Exception,
+    FailCall,
+    RefuseOpen,
+    Quit
+};
 
 struct ScriptChange {
     double at = 0.0;
     ChangeKind kind = ChangeKind::Move;
-    UserChange user;       // Move, Teleport, FlightLoad
-    std::string file;      // FlightLoad
-    float frameRate = 0;   // FrameRate
-    DWORD code = 0;        // Exception
-    CallFault fault;       // FailCall
-    int count = 0;         // RefuseOpen
+    UserChange user;     // Move, Teleport, FlightLoad
+    std::string file;    // FlightLoad
+    float frameRate = 0; // FrameRate
+    DWORD code = 0;      // Exception
+    CallFault fault;     // FailCall
+    int count = 0;       // RefuseOpen
 };
 
 struct Scenario {

@@ -66,7 +66,8 @@ HRESULT Simulator::requestData(std::uint64_t id, DWORD requestId, DWORD defineId
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 2));
             return;
         }
-        const SimObject* object = m_world.find(objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : objectId);
+        const SimObject* object =
+            m_world.find(objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : objectId);
         if (object == nullptr) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 3));
             return;
@@ -74,7 +75,8 @@ HRESULT Simulator::requestData(std::uint64_t id, DWORD requestId, DWORD defineId
         if (period == SIMCONNECT_PERIOD_ONCE || period == SIMCONNECT_PERIOD_SECOND)
             answer(connection, requestId, defineId, *object);
         if (period != SIMCONNECT_PERIOD_ONCE)
-            connection.periodic[requestId] = PeriodicRequest{requestId, defineId, objectId, period, m_now + kOneSecond};
+            connection.periodic[requestId] =
+                PeriodicRequest{requestId, defineId, objectId, period, m_now + kOneSecond};
     });
 }
 
@@ -126,7 +128,8 @@ HRESULT Simulator::setData(std::uint64_t id, DWORD defineId, DWORD objectId, DWO
         }
         const std::size_t size = definition->second.fixedSize();
         if (arrayCount > 1 || size == 0) {
-            connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_DATA_ERROR, packet, arrayCount > 1 ? 4 : 1));
+            connection.post(
+                gf_exceptionMessage(SIMCONNECT_EXCEPTION_DATA_ERROR, packet, arrayCount > 1 ? 4 : 1));
             return;
         }
         if (unitSize != size) {

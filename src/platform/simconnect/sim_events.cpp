@@ -26,10 +26,16 @@ constexpr std::array<LightEvent, 7> kLightEvents = {{
     {"CABIN_LIGHTS_SET", kLightCabin},
 }};
 
-constexpr std::array<const char*, 10> kOtherEvents = {
-    "ALL_LIGHTS_TOGGLE", "FREEZE_LATITUDE_LONGITUDE_SET", "FREEZE_ALTITUDE_SET", "FREEZE_ATTITUDE_SET",
-    "FLAPS_SET",         "SPOILERS_SET",                  "GEAR_SET",            "ENGINE_AUTO_START",
-    "ENGINE_AUTO_SHUTDOWN", "THROTTLE_SET"};
+constexpr std::array<const char*, 10> kOtherEvents = {"ALL_LIGHTS_TOGGLE",
+                                                      "FREEZE_LATITUDE_LONGITUDE_SET",
+                                                      "FREEZE_ALTITUDE_SET",
+                                                      "FREEZE_ATTITUDE_SET",
+                                                      "FLAPS_SET",
+                                                      "SPOILERS_SET",
+                                                      "GEAR_SET",
+                                                      "ENGINE_AUTO_START",
+                                                      "ENGINE_AUTO_SHUTDOWN",
+                                                      "THROTTLE_SET"};
 
 constexpr std::array<const char*, 5> kSystemEvents = {"SIM", "OBJECTADDED", "OBJECTREMOVED", "FLIGHTLOADED",
                                                       "FRAME"};

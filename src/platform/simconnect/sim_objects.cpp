@@ -60,7 +60,8 @@ void Simulator::removeObjectLocked(DWORD objectId) {
         for (auto it = connection.periodic.begin(); it != connection.periodic.end();)
             it = it->second.objectId == objectId ? connection.periodic.erase(it) : std::next(it);
     }
-    broadcast("OBJECTREMOVED", [objectId](DWORD eventId) { return gf_objectAddRemoveMessage(eventId, objectId); });
+    broadcast("OBJECTREMOVED",
+              [objectId](DWORD eventId) { return gf_objectAddRemoveMessage(eventId, objectId); });
 }
 
 HRESULT Simulator::createAircraft(std::uint64_t id, const char* title, const char* tail,
@@ -88,7 +89,8 @@ HRESULT Simulator::createAircraft(std::uint64_t id, const char* title, const cha
         if (position.OnGround == 0)
             object.altitude = position.Altitude;
         const DWORD objectId = object.id;
-        broadcast("OBJECTADDED", [objectId](DWORD eventId) { return gf_objectAddRemoveMessage(eventId, objectId); });
+        broadcast("OBJECTADDED",
+                  [objectId](DWORD eventId) { return gf_objectAddRemoveMessage(eventId, objectId); });
         connection.post(gf_assignedObjectIdMessage(requestId, objectId));
     });
 }
@@ -99,7 +101,8 @@ HRESULT Simulator::removeObject(std::uint64_t id, DWORD objectId, DWORD) {
         if (object == nullptr)
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 1));
         else if (object->user)
-            connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE, packet, 1));
+            connection.post(
+                gf_exceptionMessage(SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE, packet, 1));
         else
             removeObjectLocked(objectId);
     });

@@ -17,7 +17,8 @@ bool lf_atOrigin(const World& world, const SimObject& object) {
     return object.user && !world.flightStarted;
 }
 
-SimVariable lf_number(const char* name, const char* unit, const char* plural, Number get, Setter set = nullptr) {
+SimVariable lf_number(const char* name, const char* unit, const char* plural, Number get,
+                      Setter set = nullptr) {
     return SimVariable{name, unit, plural, false, false, get, nullptr, set};
 }
 
@@ -44,10 +45,12 @@ const std::vector<SimVariable>& lf_variables() {
             [](const World& w, const SimObject& o) { return lf_atOrigin(w, o) ? 0.0 : o.longitude; },
             [](SimObject& o, double v) { o.longitude = v; }),
         lf_number(
-            "PLANE PITCH DEGREES", "RADIAN", "RADIANS", [](const World&, const SimObject& o) { return o.pitch; },
+            "PLANE PITCH DEGREES", "RADIAN", "RADIANS",
+            [](const World&, const SimObject& o) { return o.pitch; },
             [](SimObject& o, double v) { o.pitch = v; }),
         lf_number(
-            "PLANE BANK DEGREES", "RADIAN", "RADIANS", [](const World&, const SimObject& o) { return o.bank; },
+            "PLANE BANK DEGREES", "RADIAN", "RADIANS",
+            [](const World&, const SimObject& o) { return o.bank; },
             [](SimObject& o, double v) { o.bank = v; }),
         lf_number(
             "PLANE HEADING DEGREES TRUE", "RADIAN", "RADIANS",
@@ -59,9 +62,11 @@ const std::vector<SimVariable>& lf_variables() {
             [](SimObject& o, double v) { o.altitude = v; }),
         lf_number("PLANE ALT ABOVE GROUND", "FOOT", "FEET",
                   [](const World& w, const SimObject& o) { return w.heightAboveGround(o); }),
-        lf_number("GROUND ALTITUDE", "FOOT", "FEET", [](const World& w, const SimObject&) { return w.groundElevation; }),
+        lf_number("GROUND ALTITUDE", "FOOT", "FEET",
+                  [](const World& w, const SimObject&) { return w.groundElevation; }),
         lf_number(
-            "GROUND VELOCITY", "KNOT", "KNOTS", [](const World&, const SimObject& o) { return o.groundSpeed; },
+            "GROUND VELOCITY", "KNOT", "KNOTS",
+            [](const World&, const SimObject& o) { return o.groundSpeed; },
             [](SimObject& o, double v) { o.groundSpeed = v; }),
         lf_number(
             "VERTICAL SPEED", "FOOT PER SECOND", "FEET PER SECOND",
@@ -84,7 +89,8 @@ const std::vector<SimVariable>& lf_variables() {
             [](SimObject& o, double v) { o.lights = static_cast<std::uint64_t>(v); }),
         lf_number("STATIC CG TO GROUND", "FOOT", "FEET",
                   [](const World&, const SimObject& o) { return o.staticCgHeight; }),
-        lf_number("STATIC PITCH", "RADIAN", "RADIANS", [](const World&, const SimObject& o) { return o.staticPitch; }),
+        lf_number("STATIC PITCH", "RADIAN", "RADIANS",
+                  [](const World&, const SimObject& o) { return o.staticPitch; }),
         lf_control("SPOILERS HANDLE POSITION"),
         lf_control("GENERAL ENG THROTTLE LEVER POSITION:1"),
         lf_control("GENERAL ENG THROTTLE LEVER POSITION:2"),

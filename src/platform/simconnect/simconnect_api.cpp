@@ -42,7 +42,8 @@ HRESULT SimConnect_Close(HANDLE hSimConnect) {
 }
 
 HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, void* pContext) {
-    return lf_call([&](auto& sim) { return sim.dispatch(lf_connection(hSimConnect), pfcnDispatch, pContext); });
+    return lf_call(
+        [&](auto& sim) { return sim.dispatch(lf_connection(hSimConnect), pfcnDispatch, pContext); });
 }
 
 HRESULT SimConnect_GetLastSentPacketID(HANDLE hSimConnect, DWORD* pdwSendID) {
@@ -76,8 +77,8 @@ HRESULT SimConnect_RequestDataOnSimObjectType(HANDLE hSimConnect, DWORD RequestI
     });
 }
 
-HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, DWORD DefineID, DWORD ObjectID, DWORD, DWORD ArrayCount,
-                                      DWORD cbUnitSize, void* pDataSet) {
+HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, DWORD DefineID, DWORD ObjectID, DWORD,
+                                      DWORD ArrayCount, DWORD cbUnitSize, void* pDataSet) {
     return lf_call([&](auto& sim) {
         return sim.setData(lf_connection(hSimConnect), DefineID, ObjectID, ArrayCount, cbUnitSize, pDataSet);
     });
@@ -87,16 +88,19 @@ HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szCont
                                           const char* szTailNumber, SIMCONNECT_DATA_INITPOSITION InitPos,
                                           DWORD RequestID) {
     return lf_call([&](auto& sim) {
-        return sim.createAircraft(lf_connection(hSimConnect), szContainerTitle, szTailNumber, InitPos, RequestID);
+        return sim.createAircraft(lf_connection(hSimConnect), szContainerTitle, szTailNumber, InitPos,
+                                  RequestID);
     });
 }
 
 HRESULT SimConnect_AIRemoveObject(HANDLE hSimConnect, DWORD ObjectID, DWORD RequestID) {
-    return lf_call([&](auto& sim) { return sim.removeObject(lf_connection(hSimConnect), ObjectID, RequestID); });
+    return lf_call(
+        [&](auto& sim) { return sim.removeObject(lf_connection(hSimConnect), ObjectID, RequestID); });
 }
 
 HRESULT SimConnect_AIReleaseControl(HANDLE hSimConnect, DWORD ObjectID, DWORD RequestID) {
-    return lf_call([&](auto& sim) { return sim.releaseControl(lf_connection(hSimConnect), ObjectID, RequestID); });
+    return lf_call(
+        [&](auto& sim) { return sim.releaseControl(lf_connection(hSimConnect), ObjectID, RequestID); });
 }
 
 HRESULT SimConnect_AISetAircraftFlightPlan(HANDLE hSimConnect, DWORD ObjectID, const char* szFlightPlanPath,
@@ -107,7 +111,8 @@ HRESULT SimConnect_AISetAircraftFlightPlan(HANDLE hSimConnect, DWORD ObjectID, c
 }
 
 HRESULT SimConnect_MapClientEventToSimEvent(HANDLE hSimConnect, DWORD EventID, const char* EventName) {
-    return lf_call([&](auto& sim) { return sim.mapClientEvent(lf_connection(hSimConnect), EventID, EventName); });
+    return lf_call(
+        [&](auto& sim) { return sim.mapClientEvent(lf_connection(hSimConnect), EventID, EventName); });
 }
 
 HRESULT SimConnect_AddClientEventToNotificationGroup(HANDLE hSimConnect, DWORD GroupID, DWORD EventID,
@@ -117,7 +122,8 @@ HRESULT SimConnect_AddClientEventToNotificationGroup(HANDLE hSimConnect, DWORD G
 }
 
 HRESULT SimConnect_SetNotificationGroupPriority(HANDLE hSimConnect, DWORD GroupID, DWORD uPriority) {
-    return lf_call([&](auto& sim) { return sim.setGroupPriority(lf_connection(hSimConnect), GroupID, uPriority); });
+    return lf_call(
+        [&](auto& sim) { return sim.setGroupPriority(lf_connection(hSimConnect), GroupID, uPriority); });
 }
 
 HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, DWORD ObjectID, DWORD EventID, DWORD dwData,
@@ -128,7 +134,8 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, DWORD ObjectID, DWORD
 }
 
 HRESULT SimConnect_SubscribeToSystemEvent(HANDLE hSimConnect, DWORD EventID, const char* SystemEventName) {
-    return lf_call([&](auto& sim) { return sim.subscribe(lf_connection(hSimConnect), EventID, SystemEventName); });
+    return lf_call(
+        [&](auto& sim) { return sim.subscribe(lf_connection(hSimConnect), EventID, SystemEventName); });
 }
 
 HRESULT SimConnect_UnsubscribeFromSystemEvent(HANDLE hSimConnect, DWORD EventID) {

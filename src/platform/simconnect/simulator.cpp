@@ -64,7 +64,8 @@ Simulator::Simulator(Scenario scenario, std::shared_ptr<SimClock> clock)
         object.latitude = traffic.latitude;
         object.longitude = traffic.longitude;
         object.heading = traffic.heading * 3.141592653589793 / 180.0;
-        object.altitude = traffic.onGround ? m_world.groundElevation + object.staticCgHeight : traffic.altitude;
+        object.altitude =
+            traffic.onGround ? m_world.groundElevation + object.staticCgHeight : traffic.altitude;
     }
 
     m_refuseOpen = m_scenario.refuseOpen;
@@ -107,14 +108,16 @@ void Simulator::runUntilNow() {
 void Simulator::runUntil(SimDuration until) {
     const auto& script = m_scenario.script;
     while (!m_world.quit) {
-        const SimDuration scriptAt = m_nextChange < script.size() ? gf_simSeconds(script[m_nextChange].at) : kNever;
+        const SimDuration scriptAt =
+            m_nextChange < script.size() ? gf_simSeconds(script[m_nextChange].at) : kNever;
         const SimDuration next = std::min({scriptAt, m_nextFrame, nextPeriodicAnswer(), m_nextSnapshot});
         if (next > until)
             break;
         setTime(std::max(next, m_now));
         // At one instant: the script's changes first, then the answers due,
         // the frame, and the snapshot that shows all of it.
-        while (!m_world.quit && m_nextChange < script.size() && gf_simSeconds(script[m_nextChange].at) <= m_now)
+        while (!m_world.quit && m_nextChange < script.size() &&
+               gf_simSeconds(script[m_nextChange].at) <= m_now)
             applyChange(script[m_nextChange++]);
         if (m_world.quit)
             break;
@@ -152,8 +155,8 @@ void Simulator::answerPeriodic(SimDuration time) {
                 ++it;
                 continue;
             }
-            const SimObject* object =
-                m_world.find(request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
+            const SimObject* object = m_world.find(
+                request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
             if (object == nullptr) {
                 // The object left the simulator; its request ends with it.
                 it = connection.periodic.erase(it);
@@ -172,10 +175,11 @@ void Simulator::emitFrame() {
         for (DWORD eventId : connection.subscribers("FRAME"))
             connection.post(gf_frameMessage(eventId, m_world.frameRate));
         for (const auto& [requestId, request] : connection.periodic) {
-            if (request.period != SIMCONNECT_PERIOD_VISUAL_FRAME && request.period != SIMCONNECT_PERIOD_SIM_FRAME)
+            if (request.period != SIMCONNECT_PERIOD_VISUAL_FRAME &&
+                request.period != SIMCONNECT_PERIOD_SIM_FRAME)
                 continue;
-            const SimObject* object =
-                m_world.find(request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
+            const SimObject* object = m_world.find(
+                request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
             if (object != nullptr)
                 answer(connection, request.requestId, request.defineId, *object);
         }

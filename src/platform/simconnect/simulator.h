@@ -73,15 +73,15 @@ public:
     HRESULT close(std::uint64_t connection);
     HRESULT dispatch(std::uint64_t connection, DispatchProc proc, void* context);
     HRESULT lastSentPacket(std::uint64_t connection, DWORD& sendId);
-    HRESULT addToDataDefinition(std::uint64_t connection, DWORD defineId, const char* datum, const char* units,
-                                SIMCONNECT_DATATYPE type);
+    HRESULT addToDataDefinition(std::uint64_t connection, DWORD defineId, const char* datum,
+                                const char* units, SIMCONNECT_DATATYPE type);
     HRESULT clearDataDefinition(std::uint64_t connection, DWORD defineId);
     HRESULT requestData(std::uint64_t connection, DWORD requestId, DWORD defineId, DWORD objectId,
                         SIMCONNECT_PERIOD period);
     HRESULT requestDataByType(std::uint64_t connection, DWORD requestId, DWORD defineId, DWORD radiusMetres,
                               SIMCONNECT_SIMOBJECT_TYPE type);
-    HRESULT setData(std::uint64_t connection, DWORD defineId, DWORD objectId, DWORD arrayCount, DWORD unitSize,
-                    const void* data);
+    HRESULT setData(std::uint64_t connection, DWORD defineId, DWORD objectId, DWORD arrayCount,
+                    DWORD unitSize, const void* data);
     HRESULT createAircraft(std::uint64_t connection, const char* title, const char* tail,
                            const SIMCONNECT_DATA_INITPOSITION& position, DWORD requestId);
     HRESULT removeObject(std::uint64_t connection, DWORD objectId, DWORD requestId);

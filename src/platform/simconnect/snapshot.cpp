@@ -45,7 +45,8 @@ json lf_objectJson(const World& world, const SimObject& object) {
     out["controls"] = object.controls;
     out["event_count"] = object.eventCount;
     json events = json::array();
-    const std::size_t first = object.events.size() > kSnapshotEvents ? object.events.size() - kSnapshotEvents : 0;
+    const std::size_t first =
+        object.events.size() > kSnapshotEvents ? object.events.size() - kSnapshotEvents : 0;
     for (std::size_t i = first; i < object.events.size(); ++i) {
         const RecordedEvent& event = object.events[i];
         events.push_back({{"t", event.time}, {"name", event.name}, {"data", event.data}});
@@ -61,7 +62,8 @@ json lf_objectJson(const World& world, const SimObject& object) {
     }
     json plans = json::array();
     for (const RecordedFlightPlan& plan : object.flightPlans)
-        plans.push_back({{"path", plan.path}, {"departure", plan.departure}, {"destination", plan.destination}});
+        plans.push_back(
+            {{"path", plan.path}, {"departure", plan.departure}, {"destination", plan.destination}});
     out["flight_plans"] = std::move(plans);
     return out;
 }

@@ -92,8 +92,9 @@ void World::runFlight(double seconds) {
 double gf_simDistanceMetres(double lat1, double lon1, double lat2, double lon2) {
     const double dLat = (lat2 - lat1) * kDegree;
     const double dLon = (lon2 - lon1) * kDegree;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1 * kDegree) * std::cos(lat2 * kDegree) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * kDegree) *
+                                                                   std::cos(lat2 * kDegree) *
+                                                                   std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2.0 * kEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
 }
 

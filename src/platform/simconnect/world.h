@@ -57,15 +57,15 @@ struct SimObject {
     std::string title;
     std::string atcId; // the tail number of an AI object
     std::string atcModel;
-    double latitude = 0.0;  // degrees
-    double longitude = 0.0; // degrees
-    double altitude = 0.0;  // feet, of the reference point (the static CG height above ground when parked)
-    double pitch = 0.0;     // radians, negative nose up
-    double bank = 0.0;      // radians
-    double heading = 0.0;   // radians true
-    double groundSpeed = 0.0;   // knots
-    double verticalSpeed = 0.0; // feet per second
-    double airspeed = 0.0;      // knots true
+    double latitude = 0.0;    // degrees
+    double longitude = 0.0;   // degrees
+    double altitude = 0.0;    // feet, of the reference point (the static CG height above ground when parked)
+    double pitch = 0.0;       // radians, negative nose up
+    double bank = 0.0;        // radians
+    double heading = 0.0;     // radians true
+    double groundSpeed = 0.0; // knots
+    double verticalSpeed = 0.0;  // feet per second
+    double airspeed = 0.0;       // knots true
     double staticCgHeight = 0.0; // feet
     double staticPitch = 0.0;    // radians
     std::uint64_t lights = 0;
@@ -86,7 +86,7 @@ struct SimObject {
 };
 
 struct World {
-    double clockSeconds = 0.0; // since the simulator started
+    double clockSeconds = 0.0;  // since the simulator started
     double flightSeconds = 0.0; // time the flight has run (drives the zulu clock)
     bool running = false;       // a flight is loaded and not paused ("Sim" 1)
     bool flightStarted = false; // a flight position exists; before it the user is at (0,0)

@@ -54,25 +54,25 @@ void TestClient::registerLikeTheLink() {
     SimConnect_AddToDataDefinition(h, kDefTitle, "TITLE", nullptr, SIMCONNECT_DATATYPE_STRINGV);
     SimConnect_AddToDataDefinition(h, kDefModel, "ATC MODEL", nullptr, SIMCONNECT_DATATYPE_STRING32);
     SimConnect_AddToDataDefinition(h, kDefOnGround, "SIM ON GROUND", "Bool", SIMCONNECT_DATATYPE_INT64);
-    for (const auto& [name, unit] : std::vector<std::pair<const char*, const char*>>{
-             {"Plane Latitude", "degree"},
-             {"Plane Longitude", "degree"},
-             {"Plane Pitch degrees", "radians"},
-             {"Plane Bank degrees", "radians"},
-             {"Plane Heading degrees true", "radians"},
-             {"Plane Altitude", "feet"},
-             {"Vertical Speed", "feet per second"},
-             {"Airspeed True", "knots"}})
+    for (const auto& [name, unit] :
+         std::vector<std::pair<const char*, const char*>>{{"Plane Latitude", "degree"},
+                                                          {"Plane Longitude", "degree"},
+                                                          {"Plane Pitch degrees", "radians"},
+                                                          {"Plane Bank degrees", "radians"},
+                                                          {"Plane Heading degrees true", "radians"},
+                                                          {"Plane Altitude", "feet"},
+                                                          {"Vertical Speed", "feet per second"},
+                                                          {"Airspeed True", "knots"}})
         SimConnect_AddToDataDefinition(h, kDefAiPosition, name, unit);
-    for (const auto& [name, unit] : std::vector<std::pair<const char*, const char*>>{
-             {"Plane Latitude", "degree"},
-             {"Plane Longitude", "degree"},
-             {"Plane Pitch degrees", "radians"},
-             {"Plane Bank degrees", "radians"},
-             {"Plane Heading degrees true", "radians"},
-             {"Plane Altitude", "feet"},
-             {"Plane Alt Above Ground", "feet"},
-             {"Ground Velocity", "knots"}})
+    for (const auto& [name, unit] :
+         std::vector<std::pair<const char*, const char*>>{{"Plane Latitude", "degree"},
+                                                          {"Plane Longitude", "degree"},
+                                                          {"Plane Pitch degrees", "radians"},
+                                                          {"Plane Bank degrees", "radians"},
+                                                          {"Plane Heading degrees true", "radians"},
+                                                          {"Plane Altitude", "feet"},
+                                                          {"Plane Alt Above Ground", "feet"},
+                                                          {"Ground Velocity", "knots"}})
         SimConnect_AddToDataDefinition(h, kDefUserState, name, unit);
     SimConnect_AddToDataDefinition(h, kDefUserState, "ZULU TIME", "Seconds", SIMCONNECT_DATATYPE_INT64);
     SimConnect_AddToDataDefinition(h, kDefUserState, "ZULU DAY OF YEAR", "Number", SIMCONNECT_DATATYPE_INT64);
@@ -86,14 +86,22 @@ void TestClient::registerLikeTheLink() {
     SimConnect_AddToDataDefinition(h, kDefOtherAircraft, "ATC ID", nullptr, SIMCONNECT_DATATYPE_STRING32);
 
     const std::vector<std::pair<DWORD, const char*>> events = {
-        {kEvGear, "GEAR_SET"},          {kEvEngineStart, "ENGINE_AUTO_START"},
-        {kEvEngineShutdown, "ENGINE_AUTO_SHUTDOWN"}, {kEvThrottle, "THROTTLE_SET"},
-        {kEvFlaps, "FLAPS_SET"},        {kEvSpoilers, "SPOILERS_SET"},
-        {kEvNav, "NAV_LIGHTS_SET"},     {kEvBeacon, "BEACON_LIGHTS_SET"},
-        {kEvLanding, "LANDING_LIGHTS_SET"}, {kEvTaxi, "TAXI_LIGHTS_SET"},
-        {kEvStrobes, "STROBES_SET"},    {kEvLogo, "LOGO_LIGHTS_SET"},
-        {kEvCabin, "CABIN_LIGHTS_SET"}, {kEvAllLightsToggle, "ALL_LIGHTS_TOGGLE"},
-        {kEvFreezeLatLon, "FREEZE_LATITUDE_LONGITUDE_SET"}, {kEvFreezeAltitude, "FREEZE_ALTITUDE_SET"},
+        {kEvGear, "GEAR_SET"},
+        {kEvEngineStart, "ENGINE_AUTO_START"},
+        {kEvEngineShutdown, "ENGINE_AUTO_SHUTDOWN"},
+        {kEvThrottle, "THROTTLE_SET"},
+        {kEvFlaps, "FLAPS_SET"},
+        {kEvSpoilers, "SPOILERS_SET"},
+        {kEvNav, "NAV_LIGHTS_SET"},
+        {kEvBeacon, "BEACON_LIGHTS_SET"},
+        {kEvLanding, "LANDING_LIGHTS_SET"},
+        {kEvTaxi, "TAXI_LIGHTS_SET"},
+        {kEvStrobes, "STROBES_SET"},
+        {kEvLogo, "LOGO_LIGHTS_SET"},
+        {kEvCabin, "CABIN_LIGHTS_SET"},
+        {kEvAllLightsToggle, "ALL_LIGHTS_TOGGLE"},
+        {kEvFreezeLatLon, "FREEZE_LATITUDE_LONGITUDE_SET"},
+        {kEvFreezeAltitude, "FREEZE_ALTITUDE_SET"},
         {kEvFreezeAttitude, "FREEZE_ATTITUDE_SET"}};
     for (const auto& [id, name] : events)
         SimConnect_MapClientEventToSimEvent(h, id, name);
@@ -102,9 +110,9 @@ void TestClient::registerLikeTheLink() {
     SimConnect_AddToDataDefinition(h, kDefControls, "GENERAL ENG THROTTLE LEVER POSITION:1", "percent");
     SimConnect_AddToDataDefinition(h, kDefControls, "GENERAL ENG THROTTLE LEVER POSITION:2", "percent");
 
-    for (DWORD id : {kEvNav, kEvBeacon, kEvLanding, kEvTaxi, kEvStrobes, kEvLogo, kEvCabin, kEvAllLightsToggle,
-                     kEvFlaps, kEvSpoilers, kEvGear, kEvEngineShutdown, kEvThrottle, kEvFreezeLatLon,
-                     kEvFreezeAltitude, kEvFreezeAttitude})
+    for (DWORD id : {kEvNav, kEvBeacon, kEvLanding, kEvTaxi, kEvStrobes, kEvLogo, kEvCabin,
+                     kEvAllLightsToggle, kEvFlaps, kEvSpoilers, kEvGear, kEvEngineShutdown, kEvThrottle,
+                     kEvFreezeLatLon, kEvFreezeAltitude, kEvFreezeAttitude})
         SimConnect_AddClientEventToNotificationGroup(h, kGroup, id, true);
     SimConnect_SetNotificationGroupPriority(h, kGroup, SIMCONNECT_GROUP_PRIORITY_HIGHEST);
 }
@@ -133,7 +141,8 @@ std::vector<Received> gf_ofKind(const std::vector<Received>& messages, DWORD id)
 std::vector<Received> gf_events(const std::vector<Received>& messages, DWORD eventId) {
     std::vector<Received> out;
     for (const Received& message : messages) {
-        const bool event = message.id == SIMCONNECT_RECV_ID_EVENT || message.id == SIMCONNECT_RECV_ID_EVENT_FRAME ||
+        const bool event = message.id == SIMCONNECT_RECV_ID_EVENT ||
+                           message.id == SIMCONNECT_RECV_ID_EVENT_FRAME ||
                            message.id == SIMCONNECT_RECV_ID_EVENT_FILENAME ||
                            message.id == SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE;
         if (event && message.as<SIMCONNECT_RECV_EVENT>().uEventID == eventId)
@@ -156,8 +165,8 @@ std::vector<Received> gf_answers(const std::vector<Received>& messages, DWORD re
 void SimTest::start(std::string_view scenarioJson) {
     test::writeFile("scenario.json", scenarioJson);
     clock = std::make_shared<simconnect::ManualSimClock>();
-    sim = simconnect::gf_installSimulator(simconnect::gf_loadScenario(std::filesystem::absolute("scenario.json")),
-                                          clock);
+    sim = simconnect::gf_installSimulator(
+        simconnect::gf_loadScenario(std::filesystem::absolute("scenario.json")), clock);
 }
 
 void SimTest::TearDown() {
