@@ -15,6 +15,18 @@ void lf_copyText(char (&target)[N], std::string_view text) {
     target[length] = '\0';
 }
 
+// A record of one of the event kinds, for the client's event id; system
+// events belong to no group.
+template <class Record>
+Message lf_event(SIMCONNECT_RECV_ID id, DWORD eventId, DWORD data) {
+    Message message = Message::make<Record>(id);
+    auto& event = message.as<Record>();
+    event.uGroupID = SIMCONNECT_UNUSED;
+    event.uEventID = eventId;
+    event.dwData = data;
+    return message;
+}
+
 } // namespace
 
 Message gf_openMessage(std::string_view applicationName, const std::array<DWORD, 4>& version) {
@@ -33,41 +45,28 @@ Message gf_quitMessage() {
 }
 
 Message gf_eventMessage(DWORD eventId, DWORD data) {
-    Message message = Message::make<SIMCONNECT_RECV_EVENT>(SIMCONNECT_RECV_ID_EVENT);
-    auto& event = message.as<SIMCONNECT_RECV_EVENT>();
-    event.uGroupID = SIMCONNECT_UNUSED;
-    event.uEventID = eventId;
-    event.dwData = data;
-    return message;
+    return lf_event<SIMCONNECT_RECV_EVENT>(SIMCONNECT_RECV_ID_EVENT, eventId, data);
 }
 
 Message gf_objectAddRemoveMessage(DWORD eventId, DWORD objectId) {
-    Message message =
-        Message::make<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
-    auto& event = message.as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>();
-    event.uGroupID = SIMCONNECT_UNUSED;
-    event.uEventID = eventId;
-    event.dwData = objectId;
-    event.eObjType = SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT;
+    using Record = SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE;
+    Message message = lf_event<Record>(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE, eventId, objectId);
+    message.as<Record>().eObjType = SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT;
     return message;
 }
 
 Message gf_fileNameMessage(DWORD eventId, std::string_view fileName) {
-    Message message = Message::make<SIMCONNECT_RECV_EVENT_FILENAME>(SIMCONNECT_RECV_ID_EVENT_FILENAME);
-    auto& event = message.as<SIMCONNECT_RECV_EVENT_FILENAME>();
-    event.uGroupID = SIMCONNECT_UNUSED;
-    event.uEventID = eventId;
-    lf_copyText(event.szFileName, fileName);
+    using Record = SIMCONNECT_RECV_EVENT_FILENAME;
+    Message message = lf_event<Record>(SIMCONNECT_RECV_ID_EVENT_FILENAME, eventId, 0);
+    lf_copyText(message.as<Record>().szFileName, fileName);
     return message;
 }
 
 Message gf_frameMessage(DWORD eventId, float frameRate) {
-    Message message = Message::make<SIMCONNECT_RECV_EVENT_FRAME>(SIMCONNECT_RECV_ID_EVENT_FRAME);
-    auto& event = message.as<SIMCONNECT_RECV_EVENT_FRAME>();
-    event.uGroupID = SIMCONNECT_UNUSED;
-    event.uEventID = eventId;
-    event.fFrameRate = frameRate;
-    event.fSimSpeed = 1.0f;
+    using Record = SIMCONNECT_RECV_EVENT_FRAME;
+    Message message = lf_event<Record>(SIMCONNECT_RECV_ID_EVENT_FRAME, eventId, 0);
+    message.as<Record>().fFrameRate = frameRate;
+    message.as<Record>().fSimSpeed = 1.0f;
     return message;
 }
 

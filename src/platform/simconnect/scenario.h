@@ -6,7 +6,9 @@
 // installed aircraft are, what AI traffic of its own the simulator has, the
 // JSON snapshot, faults, and a script of timed changes. Times of the script
 // are seconds since the simulator started. Relative paths are taken from the
-// scenario file's folder. The format, with every member optional:
+// scenario file's folder. Comments are allowed; unknown members are refused,
+// so a misspelt one is not silently ignored. The format, with every member
+// optional:
 //
 //   { "simulator": 2020,                       2020 "KittyHawk", 2024 "SunRise"
 //     "application_name": "KittyHawk",         overrides the name above

@@ -66,8 +66,7 @@ HRESULT Simulator::requestData(std::uint64_t id, DWORD requestId, DWORD defineId
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 2));
             return;
         }
-        const SimObject* object =
-            m_world.find(objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : objectId);
+        const SimObject* object = m_world.resolve(objectId);
         if (object == nullptr) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 3));
             return;
@@ -121,7 +120,7 @@ HRESULT Simulator::setData(std::uint64_t id, DWORD defineId, DWORD objectId, DWO
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 1));
             return;
         }
-        SimObject* object = m_world.find(objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : objectId);
+        SimObject* object = m_world.resolve(objectId);
         if (object == nullptr) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 2));
             return;

@@ -105,7 +105,7 @@ HRESULT Simulator::transmitEvent(std::uint64_t id, DWORD objectId, DWORD eventId
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 2));
             return;
         }
-        SimObject* object = m_world.find(objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : objectId);
+        SimObject* object = m_world.resolve(objectId);
         if (object == nullptr) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, packet, 1));
             return;

@@ -155,8 +155,7 @@ void Simulator::answerPeriodic(SimDuration time) {
                 ++it;
                 continue;
             }
-            const SimObject* object = m_world.find(
-                request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
+            const SimObject* object = m_world.resolve(request.objectId);
             if (object == nullptr) {
                 // The object left the simulator; its request ends with it.
                 it = connection.periodic.erase(it);
@@ -178,8 +177,7 @@ void Simulator::emitFrame() {
             if (request.period != SIMCONNECT_PERIOD_VISUAL_FRAME &&
                 request.period != SIMCONNECT_PERIOD_SIM_FRAME)
                 continue;
-            const SimObject* object = m_world.find(
-                request.objectId == SIMCONNECT_OBJECT_ID_USER ? m_world.userId : request.objectId);
+            const SimObject* object = m_world.resolve(request.objectId);
             if (object != nullptr)
                 answer(connection, request.requestId, request.defineId, *object);
         }

@@ -100,6 +100,10 @@ struct World {
 
     const SimObject* find(DWORD id) const;
     SimObject* find(DWORD id);
+    // As find, with SIMCONNECT_OBJECT_ID_USER naming the user aircraft, as
+    // requests and commands do.
+    const SimObject* resolve(DWORD id) const { return find(id == SIMCONNECT_OBJECT_ID_USER ? userId : id); }
+    SimObject* resolve(DWORD id) { return find(id == SIMCONNECT_OBJECT_ID_USER ? userId : id); }
     const SimObject& userAircraft() const { return objects.at(userId); }
     SimObject& userAircraft() { return objects.at(userId); }
     // The AI objects (every object but the user's), by id.

@@ -130,36 +130,33 @@ DWORD TestClient::lastPacket() const {
     return id;
 }
 
-std::vector<Received> gf_ofKind(const std::vector<Received>& messages, DWORD id) {
+template <class Keep>
+std::vector<Received> lf_filter(const std::vector<Received>& messages, Keep keep) {
     std::vector<Received> out;
-    for (const Received& message : messages)
-        if (message.id == id)
-            out.push_back(message);
+    std::copy_if(messages.begin(), messages.end(), std::back_inserter(out), keep);
     return out;
 }
 
+std::vector<Received> gf_ofKind(const std::vector<Received>& messages, DWORD id) {
+    return lf_filter(messages, [id](const Received& message) { return message.id == id; });
+}
+
 std::vector<Received> gf_events(const std::vector<Received>& messages, DWORD eventId) {
-    std::vector<Received> out;
-    for (const Received& message : messages) {
+    return lf_filter(messages, [eventId](const Received& message) {
         const bool event = message.id == SIMCONNECT_RECV_ID_EVENT ||
                            message.id == SIMCONNECT_RECV_ID_EVENT_FRAME ||
                            message.id == SIMCONNECT_RECV_ID_EVENT_FILENAME ||
                            message.id == SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE;
-        if (event && message.as<SIMCONNECT_RECV_EVENT>().uEventID == eventId)
-            out.push_back(message);
-    }
-    return out;
+        return event && message.as<SIMCONNECT_RECV_EVENT>().uEventID == eventId;
+    });
 }
 
 std::vector<Received> gf_answers(const std::vector<Received>& messages, DWORD requestId) {
-    std::vector<Received> out;
-    for (const Received& message : messages) {
+    return lf_filter(messages, [requestId](const Received& message) {
         const bool data = message.id == SIMCONNECT_RECV_ID_SIMOBJECT_DATA ||
                           message.id == SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE;
-        if (data && message.as<SIMCONNECT_RECV_SIMOBJECT_DATA>().dwRequestID == requestId)
-            out.push_back(message);
-    }
-    return out;
+        return data && message.as<SIMCONNECT_RECV_SIMOBJECT_DATA>().dwRequestID == requestId;
+    });
 }
 
 void SimTest::start(std::string_view scenarioJson) {
