@@ -17,13 +17,24 @@
 
 namespace {
 
-const std::filesystem::path& lf_file() {
-    static const std::filesystem::path path = [] {
+// A folder of its own for the data base file, removed when the run ends.
+struct FuzzFolder {
+    std::filesystem::path root;
+    FuzzFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvl-fuzz-dbase-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        return std::filesystem::path(pattern) / "temp2.xml";
-    }();
+        root = pattern;
+    }
+    ~FuzzFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+};
+
+const std::filesystem::path& lf_file() {
+    static const FuzzFolder folder;
+    static const std::filesystem::path path = folder.root / "temp2.xml";
     return path;
 }
 
