@@ -55,15 +55,23 @@ bool gf_containsPattern(std::string_view text, std::string_view pattern) {
     }
 }
 
+// The compiled form of entry e of list p; null when the lists changed since
+// they were compiled.
+const RE2* lf_compiledPattern(std::size_t p, std::size_t e) {
+    if (p >= g_publisherPatterns.size() || e >= g_publisherPatterns[p].size())
+        return nullptr;
+    return g_publisherPatterns[p][e].get();
+}
+
 std::string gf_publisherOf(std::string_view name) {
-    for (std::size_t p = 0; p < g_publishers.size() && p < g_publisherPatterns.size(); ++p) {
+    for (std::size_t p = 0; p < g_publishers.size(); ++p) {
         const auto& list = g_publishers[p];
         for (std::size_t e = 0; e < list.size(); ++e) {
             const std::string& entry = list[e];
             if (entry.empty())
                 continue;
             if ((entry.size() <= name.size() && name.find(entry) != std::string_view::npos) ||
-                lf_matches(g_publisherPatterns[p][e].get(), name))
+                lf_matches(lf_compiledPattern(p, e), name))
                 return list.front();
         }
     }
