@@ -55,6 +55,8 @@ bool gf_containsPattern(std::string_view text, std::string_view pattern) {
     }
 }
 
+namespace {
+
 // The compiled form of entry e of list p; null when the lists changed since
 // they were compiled.
 const RE2* lf_compiledPattern(std::size_t p, std::size_t e) {
@@ -62,6 +64,8 @@ const RE2* lf_compiledPattern(std::size_t p, std::size_t e) {
         return nullptr;
     return g_publisherPatterns[p][e].get();
 }
+
+} // namespace
 
 std::string gf_publisherOf(std::string_view name) {
     for (std::size_t p = 0; p < g_publishers.size(); ++p) {
