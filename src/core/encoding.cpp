@@ -68,93 +68,85 @@ int gf_detectEncoding(const std::filesystem::path& path) {
 
 namespace {
 
-bool lf_readBytes(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    return true;
-}
-
 // Splits 8-bit text at LF; a CR before the LF is dropped, and a last line
 // without a line end is kept.
-void lf_splitLines(std::string_view text, std::vector<std::string>& lines) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = text.size();
-        std::size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r')
-            --stop;
-        lines.emplace_back(text.substr(start, stop - start));
-        if (last)
-            break;
-        start = end + 1;
-    }
-}
-
-// UTF-16 lines: each line (ending at U+000A) is converted on its own and
-// loses one final CR, so a conversion error keeps the lines before it.
-void lf_readWideLines(std::u16string_view units, std::vector<std::string>& lines) {
-    std::size_t start = 0;
-    while (start < units.size()) {
-        auto end = units.find(u'\n', start);
-        const bool last = end == std::u16string_view::npos;
-        if (last)
-            end = units.size();
-        std::string line = gf_utf16ToUtf8(units.substr(start, end - start));
+void lf_readNarrowLines(std::istream& in, std::vector<std::string>& lines) {
+    std::string line;
+    while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(std::move(line));
-        if (last)
-            break;
-        start = end + 1;
+        lines.push_back(line);
     }
 }
 
-// Decodes the 16-bit units; the byte-order mark decides the order and is not
-// delivered, big endian without one.
-std::u16string lf_decodeUtf16(std::string_view bytes) {
-    std::size_t pos = 0;
+// Appends one UTF-16 line, converted and without its final CR.
+void lf_appendWideLine(std::u16string_view units, std::vector<std::string>& lines) {
+    std::string line = gf_utf16ToUtf8(units);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    lines.push_back(std::move(line));
+}
+
+// UTF-16 lines, read in blocks so a large file never needs a buffer of its
+// own size (fresh multi-megabyte buffers cost more in page faults than the
+// conversion). Each line (ending at U+000A) is converted on its own, so a
+// conversion error keeps the lines before it. The byte-order mark decides
+// the byte order and is not delivered; big endian without one.
+void lf_readWideLines(std::istream& in, const std::filesystem::path& path, std::vector<std::string>& lines) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    char block[kBlock];
+    std::u16string line;
     bool little = false;
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(bytes[0]);
-        const auto b1 = static_cast<unsigned char>(bytes[1]);
-        if (b0 == 0xFF && b1 == 0xFE)
-            little = true, pos = 2;
-        else if (b0 == 0xFE && b1 == 0xFF)
-            pos = 2;
+    bool first = true;
+    int carry = -1; // the first byte of a unit split across two blocks
+    while (in.read(block, kBlock) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        std::size_t pos = 0;
+        auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(block[i]); };
+        while (pos < got) {
+            unsigned b0, b1;
+            if (carry >= 0) {
+                b0 = static_cast<unsigned>(carry), b1 = byteAt(pos), pos += 1, carry = -1;
+            } else if (pos + 1 < got) {
+                b0 = byteAt(pos), b1 = byteAt(pos + 1), pos += 2;
+            } else {
+                carry = byteAt(pos), pos += 1;
+                break;
+            }
+            if (first) {
+                first = false;
+                if (b0 == 0xFF && b1 == 0xFE) {
+                    little = true;
+                    continue;
+                }
+                if (b0 == 0xFE && b1 == 0xFF)
+                    continue;
+            }
+            const auto unit = static_cast<char16_t>(little ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
+            if (unit == u'\n') {
+                lf_appendWideLine(line, lines);
+                line.clear();
+            } else {
+                line.push_back(unit);
+            }
+        }
     }
-    std::u16string units((bytes.size() - pos) / 2, u'\0');
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + pos;
-    for (std::size_t i = 0; i < units.size(); ++i, p += 2)
-        units[i] =
-            little ? static_cast<char16_t>(p[0] | (p[1] << 8)) : static_cast<char16_t>((p[0] << 8) | p[1]);
-    return units;
+    if (!line.empty())
+        lf_appendWideLine(line, lines);
+    // A half character at the end is a truncated file.
+    if (carry >= 0)
+        throw std::runtime_error(fmt::format("odd byte count in {}", path.string()));
 }
 
 } // namespace
 
 bool gf_readTextFileUtf8(int code, const std::filesystem::path& path, std::vector<std::string>& lines) {
-    std::string bytes;
-    if (!lf_readBytes(path, bytes))
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
         return false;
     if (code == kEncodingUtf16Le || code == kEncodingUtf16Be) {
         try {
-            const std::u16string units = lf_decodeUtf16(bytes);
-            lf_readWideLines(units, lines);
-            // A half character at the end is a truncated file.
-            if (bytes.size() % 2 != 0)
-                throw std::runtime_error(fmt::format("odd byte count in {}", path.string()));
+            lf_readWideLines(in, path, lines);
         } catch (const win32::Utf8ConversionException& e) {
             gf_showError(fmt::format("conversion from error from utf16 to utf8, code: {}", e.errorCode()));
             return false;
@@ -164,9 +156,9 @@ bool gf_readTextFileUtf8(int code, const std::filesystem::path& path, std::vecto
         }
         return true;
     }
-    std::string_view text = bytes;
-    if (code == kEncodingUtf8Bom && text.size() >= 3)
-        text.remove_prefix(3);
-    lf_splitLines(text, lines);
+    const std::size_t first = lines.size();
+    lf_readNarrowLines(in, lines);
+    if (code == kEncodingUtf8Bom && lines.size() > first && lines[first].size() >= 3)
+        lines[first].erase(0, 3);
     return true;
 }

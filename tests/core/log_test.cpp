@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Generations, LogRotationTest,
                                            RotationCase{true, false, false, "current", nullptr},
                                            RotationCase{true, true, false, "current", "previous"},
                                            RotationCase{true, true, true, "current", "previous"},
-                                           RotationCase{false, true, true, "previous", "previous"}));
+                                           RotationCase{false, true, true, "previous", "previous"}),
+                         [](const auto& info) {
+                             const RotationCase& c = info.param;
+                             return std::string(c.log ? "Log" : "") + (c.log0 ? "Log0" : "") +
+                                    (c.log00 ? "Log00" : "") + (c.log || c.log0 || c.log00 ? "" : "None");
+                         });
 
 TEST_F(LogTest, ErrorLinesAreOnDiskAtOnce) {
     gf_openLog();

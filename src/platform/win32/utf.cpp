@@ -52,36 +52,46 @@ std::uint32_t MultiByteToWideChar(std::string_view in, std::u16string& out) {
 }
 
 std::uint32_t WideCharToMultiByte(std::u16string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size() + in.size() / 2);
+    // Written into a buffer of the largest size (3 bytes per unit) and cut
+    // back: the per-character appends dominated the livery scan's reads.
     const std::size_t n = in.size();
+    out.resize(n * 3);
+    char* o = out.data();
+    std::uint32_t result = 0;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t cp = in[i];
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= n || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF)
-                return ERROR_NO_UNICODE_TRANSLATION;
+            if (i + 1 >= n || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) {
+                result = ERROR_NO_UNICODE_TRANSLATION;
+                break;
+            }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return ERROR_NO_UNICODE_TRANSLATION;
+            result = ERROR_NO_UNICODE_TRANSLATION;
+            break;
         }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            // Two units in, four bytes out: still within 3 bytes per unit.
+            *o++ = static_cast<char>(0xF0 | (cp >> 18));
+            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
-    return 0;
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    return result;
 }
 
 } // namespace win32

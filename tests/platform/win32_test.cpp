@@ -1,0 +1,61 @@
+#include "core/folders.h"
+#include "platform/win32/named_mutex.h"
+#include "platform/win32/shell_folders.h"
+#include "support/test_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class Win32Test : public test::FolderTest {};
+
+TEST_F(Win32Test, ShellFoldersFollowTheOverrides) {
+    EXPECT_EQ(win32::SHGetFolderPath(26), folders.roaming());
+    EXPECT_EQ(win32::SHGetFolderPath(28), folders.local());
+    EXPECT_TRUE(win32::SHGetFolderPath(5).empty());
+    EXPECT_EQ(g_dataFolder, folders.roaming() / "ORVL");
+    EXPECT_EQ(g_parametersPath, folders.roaming() / "ORVL" / "parameters.xml");
+    EXPECT_TRUE(gf_createDataFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(g_dataFolder));
+}
+
+// The lock is per process: another process must fail while this one holds
+// it, and succeed after this one released it (or died).
+bool lf_otherProcessCanTake(const char* name) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        win32::NamedMutex m;
+        ::_exit(m.create(name) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Win32Test, NamedMutexIsSingleInstance) {
+    const char* name = "Local\\$Orvalin$";
+    {
+        win32::NamedMutex first;
+        ASSERT_TRUE(first.create(name));
+        EXPECT_FALSE(lf_otherProcessCanTake(name));
+    }
+    EXPECT_TRUE(lf_otherProcessCanTake(name));
+}
+
+TEST_F(Win32Test, ACrashedHolderDoesNotBlockTheNextStart) {
+    const char* name = "Local\\$Orvalin$";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        static win32::NamedMutex m;
+        m.create(name);
+        ::_exit(0); // dies holding the lock, without releasing it
+    }
+    ::waitpid(pid, nullptr, 0);
+    win32::NamedMutex next;
+    EXPECT_TRUE(next.create(name));
+}
+
+} // namespace
