@@ -12,6 +12,10 @@ namespace {
 
 constexpr const char* kFaultHeader = "X-Emulator-Fault";
 
+// Whether serve() recorded the request this worker thread is answering; a
+// worker answers one request at a time, and the logger runs right after.
+thread_local bool t_recorded = false;
+
 // httplib keys its routes by std::regex; an escaped literal path makes that a
 // plain comparison whose depth depends on the pattern, not on the request.
 std::string lf_literalPattern(std::string_view path) {
@@ -25,10 +29,7 @@ std::string lf_literalPattern(std::string_view path) {
 }
 
 std::size_t lf_bodyBytes(const httplib::Response& response) {
-    if (!response.body.empty())
-        return response.body.size();
-    const std::string length = response.get_header_value("Content-Length");
-    return length.empty() ? 0 : static_cast<std::size_t>(std::strtoull(length.c_str(), nullptr, 10));
+    return response.body.empty() ? response.content_length_ : response.body.size();
 }
 
 } // namespace
@@ -45,12 +46,12 @@ Emulator::Emulator() {
     // Short keep-alive: a finished client's idle connection must not hold up
     // stop() for long.
     m_server.set_keep_alive_timeout(1);
+    // Requests that never reached serve() (another method on an unknown
+    // path) are recorded once answered.
     m_server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        const auto question = request.target.find('?');
-        m_requests.record(
-            {request.method, request.path,
-             question == std::string::npos ? std::string() : request.target.substr(question + 1),
-             response.status, lf_bodyBytes(response), response.get_header_value(kFaultHeader)});
+        if (!t_recorded)
+            record(request, response, {});
+        t_recorded = false;
     });
 }
 
@@ -148,10 +149,21 @@ httplib::Server::HandlerResponse Emulator::preRoute(const httplib::Request& requ
     return httplib::Server::HandlerResponse::Handled;
 }
 
-// The one path of every routed request: faults before and after the handler.
+// The one path of every routed request: faults around the handler, and the
+// request recorded before httplib writes the answer, so that a client never
+// sees an answer whose request is not in the log yet.
 void Emulator::serve(const Handler& handler, const httplib::Request& request, httplib::Response& response) {
     const bool controlled = request.path.starts_with(kControlPrefix);
     const auto fault = controlled ? std::nullopt : m_faults.take(request.method, request.path);
+    respond(handler, fault, request, response);
+    if (response.status == -1)
+        response.status = 200;
+    record(request, response, fault ? fault->effects() : std::string());
+    t_recorded = true;
+}
+
+void Emulator::respond(const Handler& handler, const std::optional<Fault>& fault,
+                       const httplib::Request& request, httplib::Response& response) {
     if (!fault) {
         handler(request, response);
         return;
@@ -172,6 +184,13 @@ void Emulator::serve(const Handler& handler, const httplib::Request& request, ht
     handler(request, response);
     if (fault->truncateAt >= 0 || fault->stallAt >= 0)
         cutBody(*fault, response);
+}
+
+void Emulator::record(const httplib::Request& request, const httplib::Response& response, std::string fault) {
+    const auto question = request.target.find('?');
+    m_requests.record({request.method, request.path,
+                       question == std::string::npos ? std::string() : request.target.substr(question + 1),
+                       response.status, lf_bodyBytes(response), std::move(fault)});
 }
 
 // The full length is announced, but only part of the body is sent; then the

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -85,6 +86,9 @@ public:
 
 private:
     void serve(const Handler& handler, const httplib::Request& request, httplib::Response& response);
+    void respond(const Handler& handler, const std::optional<Fault>& fault, const httplib::Request& request,
+                 httplib::Response& response);
+    void record(const httplib::Request& request, const httplib::Response& response, std::string fault);
     void cutBody(const Fault& fault, httplib::Response& response);
     httplib::Server::HandlerResponse preRoute(const httplib::Request& request, httplib::Response& response);
 
