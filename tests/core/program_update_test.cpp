@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,26 +68,17 @@ TEST_F(ProgramUpdateTest, MissingOrUnreadableVersionFileIsLogged) {
 }
 
 // A newer version whose installer cannot be had: the start goes on with a
-// message, and an installer unpacked earlier is left as it was.
-struct InstallerFailure {
-    const char* name;
-    std::function<void(test::DownloadServer&)> serve;
-    const char* logLine;
-};
-
-void PrintTo(const InstallerFailure& c, std::ostream* out) {
-    *out << c.name;
-}
-
+// message, and an installer unpacked earlier is left as it was. expected is
+// the log line that says why.
 class InstallerFailureTest : public ProgramUpdateTest,
-                             public ::testing::WithParamInterface<InstallerFailure> {};
+                             public ::testing::WithParamInterface<test::ServedCase> {};
 
 TEST_P(InstallerFailureTest, StartGoesOn) {
     server.put("release/version.json", "{\"major\": 10, \"minor\": 8, \"patch\": 0}");
     GetParam().serve(server);
     test::writeFile("install_new_version.exe", "earlier");
     EXPECT_NO_THROW(gf_checkProgramVersion());
-    EXPECT_TRUE(logHas(GetParam().logLine)) << test::logText();
+    EXPECT_TRUE(logHas(GetParam().expected)) << test::logText();
     EXPECT_TRUE(
         logHas("The downloading/unzipping of the new version failed? Try manually via vendelko website"));
     EXPECT_EQ(g_messageLine.information,
@@ -98,40 +87,36 @@ TEST_P(InstallerFailureTest, StartGoesOn) {
     EXPECT_FALSE(fs::exists(kInstallerZip));
 }
 
-std::string lf_corruptZip() {
-    std::string bytes = test::zipBytes({{"setup.exe", std::string(200000, 'x') + "tail"}});
-    for (std::size_t i = 60; i < 120; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x33);
-    return bytes;
+void lf_serveInstaller(test::DownloadServer& server, const std::string& bytes) {
+    server.put(std::string("release/") + kInstallerZip, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, InstallerFailureTest,
     ::testing::Values(
-        InstallerFailure{"Missing", [](test::DownloadServer&) {},
+        test::ServedCase{"Missing", [](test::DownloadServer&) {},
                          "Downloading program installer file version 10.8.0 failed"},
-        InstallerFailure{"Truncated",
+        test::ServedCase{"Truncated",
                          [](test::DownloadServer& s) {
-                             s.put(std::string("release/") + kInstallerZip,
-                                   test::zipBytes({{"setup.exe", std::string(100000, 'x')}}));
+                             lf_serveInstaller(s, test::zipBytes({{"setup.exe", std::string(100000, 'x')}}));
                              s.faults().add(
                                  emu::truncateFault(std::string("/downloads/release/") + kInstallerZip, 100));
                          },
                          "Downloading program installer file version 10.8.0 failed"},
-        InstallerFailure{"NotAZip",
-                         [](test::DownloadServer& s) {
-                             s.put(std::string("release/") + kInstallerZip, "<html>not found</html>");
-                         },
+        test::ServedCase{"NotAZip",
+                         [](test::DownloadServer& s) { lf_serveInstaller(s, "<html>not found</html>"); },
                          "===> could not open setup_ORVL_d_v10.8.0.zip"},
-        InstallerFailure{
+        test::ServedCase{
             "CorruptEntry",
-            [](test::DownloadServer& s) { s.put(std::string("release/") + kInstallerZip, lf_corruptZip()); },
+            [](test::DownloadServer& s) {
+                lf_serveInstaller(s, test::corruptZipBytes({{"setup.exe", std::string(200000, 'x')}}));
+            },
             "===> unzipping error code : "},
-        InstallerFailure{"OnlyAFolder",
+        test::ServedCase{"OnlyAFolder",
                          [](test::DownloadServer& s) {
-                             s.put(std::string("release/") + kInstallerZip, test::zipBytes({{"setup/", ""}}));
+                             lf_serveInstaller(s, test::zipBytes({{"setup/", ""}}));
                          },
                          "downloaded setup_ORVL_d_v10.8.0.zip"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ServedCaseName());
 
 } // namespace

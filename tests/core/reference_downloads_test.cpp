@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,63 +37,49 @@ TEST_F(ReferenceDownloadTest, RegcodesLaterEntryWins) {
     EXPECT_EQ(server.requests().count("/downloads/AIG-regcodes.zip"), 1u);
 }
 
-// Every failure: false, its error line, no target file (also none left from
-// an earlier run) and no archive.
-struct ReferenceFailure {
-    const char* name;
-    std::function<void(test::DownloadServer&)> serve;
-    const char* logLine;
-};
-
-void PrintTo(const ReferenceFailure& c, std::ostream* out) {
-    *out << c.name;
-}
-
+// Every failure: false, its error line (expected), no target file (also
+// none left from an earlier run) and no archive.
 class ReferenceFailureTest : public ReferenceDownloadTest,
-                             public ::testing::WithParamInterface<ReferenceFailure> {};
+                             public ::testing::WithParamInterface<test::ServedCase> {};
 
 TEST_P(ReferenceFailureTest, ReportsAndLeavesNothing) {
     test::QuickTransferLimits quick;
     GetParam().serve(server);
-    const bool downloadFails = std::string(GetParam().logLine).starts_with("===> downloading");
+    const bool downloadFails = std::string(GetParam().expected).starts_with("===> downloading");
     if (!downloadFails)
         test::writeFile("input/temp2.xml", "stale");
     EXPECT_FALSE(gf_downloadDataBase("input/temp2.xml"));
-    EXPECT_TRUE(logHas(GetParam().logLine)) << test::logText();
+    EXPECT_TRUE(logHas(GetParam().expected)) << test::logText();
     if (!downloadFails) {
         EXPECT_FALSE(fs::exists("input/temp2.xml"));
     }
     EXPECT_FALSE(fs::exists("dbase.zip"));
 }
 
-std::string lf_corruptDataBase() {
-    std::string bytes = test::zipBytes({{"temp2.xml", std::string(300000, 'd')}});
-    for (std::size_t i = 50; i < 90; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x77);
-    return bytes;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReferenceFailureTest,
     ::testing::Values(
-        ReferenceFailure{"NotFound", [](test::DownloadServer&) {}, "===> downloading dbase failed?"},
-        ReferenceFailure{"Stalled",
+        test::ServedCase{"NotFound", [](test::DownloadServer&) {}, "===> downloading dbase failed?"},
+        test::ServedCase{"Stalled",
                          [](test::DownloadServer& s) {
                              s.put("dbase.zip", test::zipBytes({{"temp2.xml", "x"}}));
                              s.faults().add(emu::stallFault("/downloads/dbase.zip", 10));
                          },
                          "===> downloading dbase failed?"},
-        ReferenceFailure{"NotAZip", [](test::DownloadServer& s) { s.put("dbase.zip", "PK but not really"); },
+        test::ServedCase{"NotAZip", [](test::DownloadServer& s) { s.put("dbase.zip", "PK but not really"); },
                          "===> unzipping dbase failed?"},
-        ReferenceFailure{"CorruptEntry",
-                         [](test::DownloadServer& s) { s.put("dbase.zip", lf_corruptDataBase()); },
-                         "===> unzipping dbase failed?"},
-        ReferenceFailure{"NoFileEntry",
+        test::ServedCase{
+            "CorruptEntry",
+            [](test::DownloadServer& s) {
+                s.put("dbase.zip", test::corruptZipBytes({{"temp2.xml", std::string(300000, 'd')}}));
+            },
+            "===> unzipping dbase failed?"},
+        test::ServedCase{"NoFileEntry",
                          [](test::DownloadServer& s) {
                              s.put("dbase.zip", test::zipBytes({{"empty/", ""}}));
                          },
                          "===> unzipping dbase failed?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ServedCaseName());
 
 TEST_F(ReferenceDownloadTest, BaseForSimulator) {
     const std::string base = server.baseUrl();

@@ -75,12 +75,7 @@ TEST_F(ZipArchiveTest, TruncatedArchiveDoesNotOpen) {
 // Damaged compressed data inside an intact directory: the archive opens, but
 // reading the entry fails instead of returning wrong content.
 TEST_F(ZipArchiveTest, CorruptEntryFailsToRead) {
-    const std::string text = lf_bigText();
-    std::string bytes = test::zipBytes({{"a.txt", text}});
-    // The local header is 30 bytes plus the name; damage the data after it.
-    for (std::size_t i = 40; i < 200; ++i)
-        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-    test::writeFile("bad.zip", bytes);
+    test::writeFile("bad.zip", test::corruptZipBytes({{"a.txt", lf_bigText()}}));
     ZipArchive archive("bad.zip");
     ASSERT_TRUE(archive.open()) << archive.errorText();
     const auto entries = archive.getEntries();

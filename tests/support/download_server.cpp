@@ -37,6 +37,10 @@ void DownloadServer::put(const std::string& relative, std::string_view bytes) co
     writeFile(m_folder / relative, bytes);
 }
 
+void PrintTo(const ServedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 QuickTransferLimits::QuickTransferLimits()
     : m_connect(g_transferLimits.connectSeconds), m_lowSpeedBytes(g_transferLimits.lowSpeedBytes),
       m_lowSpeedSeconds(g_transferLimits.lowSpeedSeconds) {

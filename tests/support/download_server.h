@@ -13,7 +13,9 @@
 #include "service_emulator/emulator.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,23 @@ private:
     std::filesystem::path m_folder;
     std::optional<std::string> m_previousUrl;
     emu::Emulator m_emulator;
+};
+
+// One case of a parameterised test against the server: what the server
+// serves (files, faults) and what the test then expects to find (a log line,
+// for example). Printed and named by its name.
+struct ServedCase {
+    const char* name;
+    std::function<void(DownloadServer&)> serve;
+    const char* expected = "";
+};
+void PrintTo(const ServedCase& c, std::ostream* out);
+// For INSTANTIATE_TEST_SUITE_P's name generator.
+struct ServedCaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return info.param.name;
+    }
 };
 
 // Shortens the transfer limits so that a stalled server fails a download

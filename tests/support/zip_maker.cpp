@@ -52,4 +52,18 @@ std::string zipBytes(const ZipContent& entries) {
     return bytes;
 }
 
+std::string corruptZipBytes(const ZipContent& entries) {
+    std::string bytes = zipBytes(entries);
+    // Local file header: 30 fixed bytes, then the name and the extra field,
+    // whose lengths are the little-endian words at offsets 26 and 28.
+    auto word = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at))) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at + 1))) << 8;
+    };
+    const std::size_t data = 30 + word(26) + word(28);
+    for (std::size_t i = data + 2; i < data + 18; ++i)
+        bytes.at(i) = static_cast<char>(bytes.at(i) ^ 0x5a);
+    return bytes;
+}
+
 } // namespace test

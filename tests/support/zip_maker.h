@@ -16,5 +16,9 @@ using ZipContent = std::vector<std::pair<std::string, std::string>>;
 void writeZip(const std::filesystem::path& path, const ZipContent& entries);
 // The archive's bytes, built in a temporary file.
 std::string zipBytes(const ZipContent& entries);
+// An archive whose directory is intact but whose first entry's compressed
+// data is damaged: it opens, and reading that entry fails. Give the first
+// entry some size (a few kilobytes) so that it has data to damage.
+std::string corruptZipBytes(const ZipContent& entries);
 
 } // namespace test
