@@ -119,11 +119,7 @@ bool gf_addonFolderMissing() {
 }
 
 bool gf_updateAddonDataSet() {
-    Version published;
-    {
-        CurlHandle handle = gf_newTransferHandle();
-        published = gf_downloadVersion(handle.get(), gf_downloadBase() + "zoruvozodo24/version.json");
-    }
+    const Version published = gf_publishedVersion("zoruvozodo24/version.json");
     if (published == Version{}) {
         gf_logError("No zoruvozodo version info found at the ORVL server?");
         return false;

@@ -189,3 +189,8 @@ Version gf_downloadVersion(CURL* handle, const std::string& url) {
     fs::remove(g_versionFilePath);
     return hasLine ? gf_parseVersion(firstLine) : Version{};
 }
+
+Version gf_publishedVersion(const std::string& serverPath) {
+    CurlHandle handle = gf_newTransferHandle();
+    return gf_downloadVersion(handle.get(), gf_downloadBase() + serverPath);
+}

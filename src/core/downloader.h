@@ -64,3 +64,6 @@ bool gf_downloadFile(CURL* handle, const std::string& url, const std::filesystem
 // its first line and removes it. 0.0.0 when the download failed or the file
 // has no lines. A failed removal throws std::filesystem::filesystem_error.
 Version gf_downloadVersion(CURL* handle, const std::string& url);
+// gf_downloadVersion of the download base followed by serverPath, with a
+// transfer handle of its own.
+Version gf_publishedVersion(const std::string& serverPath);

@@ -83,11 +83,7 @@ bool gf_downloadInstaller(const Version& version) {
 }
 
 void gf_checkProgramVersion() {
-    Version published;
-    {
-        CurlHandle handle = gf_newTransferHandle();
-        published = gf_downloadVersion(handle.get(), gf_downloadBase() + "release/version.json");
-    }
+    const Version published = gf_publishedVersion("release/version.json");
     if (published == Version{}) {
         gf_logError("Program Version file not found?");
         return;
