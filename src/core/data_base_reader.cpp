@@ -13,6 +13,7 @@
 #include "core/publishers.h"
 #include "core/scrambling.h"
 #include "core/text_utils.h"
+#include "core/updates.h"
 #include "core/xml_attributes.h"
 #include "core/xml_read_arena.h"
 
@@ -21,9 +22,6 @@
 
 #include <algorithm>
 #include <system_error>
-
-// Unit downloads: unpacks dbase.zip from the download server into targetPath.
-bool gf_downloadDataBase(const std::filesystem::path& targetPath);
 
 namespace {
 

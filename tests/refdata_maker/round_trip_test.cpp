@@ -1,4 +1,5 @@
-// The maker's files read back into the program's containers.
+// The maker's files read back into the program's containers, the data base
+// and the registration codes through their downloads from a loopback server.
 #include "core/airports.h"
 #include "core/data_base.h"
 #include "core/geodesy.h"
@@ -7,12 +8,13 @@
 #include "core/regcode_lookup.h"
 #include "core/scrambling.h"
 #include "core/text_utils.h"
+#include "core/updates.h"
 #include "reference_data.h"
+#include "support/download_server.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,33 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The one entry of an archive the maker wrote.
-std::string lf_onlyEntry(const fs::path& zipPath, std::string& name) {
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr)
-        throw std::runtime_error("cannot open " + zipPath.string());
-    std::string content;
-    if (zip_get_num_entries(archive, 0) == 1) {
-        zip_stat_t stat;
-        zip_stat_index(archive, 0, 0, &stat);
-        name = stat.name;
-        content.resize(stat.size);
-        zip_file_t* file = zip_fopen_index(archive, 0, 0);
-        if (file != nullptr) {
-            zip_fread(file, content.data(), content.size());
-            zip_fclose(file);
-        }
-    }
-    zip_close(archive);
-    return content;
-}
-
 class RoundTripTest : public test::FolderTest {
 protected:
     refdata::ReferenceData data = refdata::readSources(ORVL_DATA_DIR);
+    // The download server serves what the maker writes into its folder.
+    test::DownloadServer server{folders.root() / "server"};
 
-    void SetUp() override { gf_openLog(); }
+    void SetUp() override {
+        gf_openLog();
+        fs::create_directories("input");
+    }
     void TearDown() override {
         gf_clearDataBase();
         g_airports.clear();
@@ -57,13 +42,13 @@ protected:
         g_airportNames.clear();
         test::FolderTest::TearDown();
     }
-    // Writes everything and reads it the way the program does.
+    // Writes everything, lays the program folder's files into input/ and
+    // reads as the start-up does: the data base through its download.
     void writeAndRead() {
-        refdata::writeAll(data, ".");
-        std::string name;
-        test::writeFile("input/temp2.xml", lf_onlyEntry("dbase.zip", name));
-        EXPECT_EQ(name, "dbase.xml");
-        gf_readDataBaseFile("input/temp2.xml");
+        refdata::writeAll(data, server.folder());
+        for (const char* name : {"airports_msfs.xml", "airports_msfs_names.xml", "fixes.xml"})
+            fs::copy_file(server.folder() / "input" / name, fs::path("input") / name);
+        gf_readDataBase();
         gf_readAirports();
         gf_readAirportNames();
     }
@@ -147,11 +132,10 @@ TEST_F(RoundTripTest, AirportsList) {
 }
 
 TEST_F(RoundTripTest, RegistrationCodesAndFixes) {
-    refdata::writeAll(data, ".");
-    std::string name;
+    writeAndRead();
+    ASSERT_TRUE(gf_downloadRegcodesZip("input/temp.xml"));
     pugi::xml_document codes;
-    ASSERT_TRUE(codes.load_string(lf_onlyEntry("AIG-regcodes.zip", name).c_str()));
-    EXPECT_EQ(name, "AIG-regcodes.xml");
+    ASSERT_TRUE(codes.load_file("input/temp.xml"));
     std::map<std::string, std::vector<std::string>> byTitle;
     for (const pugi::xml_node livery : codes.child("AIG-regcodes").children("livery")) {
         auto& registrations = byTitle[livery.attribute("title").value()];
@@ -163,9 +147,6 @@ TEST_F(RoundTripTest, RegistrationCodesAndFixes) {
         EXPECT_EQ(byTitle.at(livery.title), livery.registrations) << livery.title;
 
     // Fixes correct to known types; PVT and GOV codes are no airline codes.
-    std::string dbName;
-    test::writeFile("input/temp2.xml", lf_onlyEntry("dbase.zip", dbName));
-    gf_readDataBaseFile("input/temp2.xml");
     pugi::xml_document fixes;
     ASSERT_TRUE(fixes.load_file("input/fixes.xml"));
     std::size_t count = 0;
