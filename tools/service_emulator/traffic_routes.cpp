@@ -201,15 +201,22 @@ void TrafficRoutes::handle(const char* path, Answer (TrafficRoutes::*answerOf)(c
         for (const auto& [name, value] : request.params)
             record.form[name] = name == "license" ? "(hidden)" : value;
         m_requests.push_back(std::move(record));
-        try {
-            answer = (this->*answerOf)(request);
-        } catch (const ParameterFault&) {
-            answer = lf_statusAnswer(400);
+        const Fault* fault = currentFault();
+        const int forced = fault ? fault->answerStatus : 0;
+        if (forced > 0 && forced != 200 && forced != 406) {
+            // A refusal does nothing: no session is made or ended.
+            answer = lf_statusAnswer(forced);
+        } else {
+            try {
+                answer = (this->*answerOf)(request);
+            } catch (const ParameterFault&) {
+                answer = lf_statusAnswer(400);
+            }
+            if (forced > 0) {
+                answer["status"] = forced;
+                answer["message"] = gf_serviceStatusMessage(forced);
+            }
         }
-    }
-    if (const Fault* fault = currentFault(); fault && fault->answerStatus > 0) {
-        answer["status"] = fault->answerStatus;
-        answer["message"] = gf_serviceStatusMessage(fault->answerStatus);
     }
     response.set_content(answer.dump(), "application/json");
 }

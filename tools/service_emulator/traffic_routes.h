@@ -15,8 +15,9 @@
 // status (the HTTP status stays 200): 400 a parameter is missing or no
 // number, 401 an unknown GUID, 402 an expired key, 403 history (toffset > 0)
 // asked with a standard key, 404 an unknown key, 405 a second session of a
-// single-session key. A fault rule's answer=N puts N (and its message) into
-// a normal answer. Latitudes, longitudes and time stamps are always written
+// single-session key. A fault rule's answer=N answers status N and its
+// message without doing anything (no session made or ended); 200 and 406
+// (the service's "slow down") are put into the normal answer instead. Latitudes, longitudes and time stamps are always written
 // with a fraction.
 //
 // A request's time is the scenario time now less toffset minutes; buffer k
