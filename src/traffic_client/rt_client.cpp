@@ -1,4 +1,5 @@
 #include "traffic_client/rt_client.h"
+#include "traffic_client/weather_reader.h"
 
 #include <curl/curl.h>
 
@@ -9,6 +10,9 @@ RtWeatherClient g_rtWeatherClient;
 std::atomic<bool> g_rtConnected{false};
 std::atomic<bool> g_rtProfessional{false};
 std::atomic<std::int32_t> g_qnh{g_standardQnh};
+// After the clients: destroyed first, so a reader still running at program
+// end is stopped and joined while its client exists.
+std::jthread g_weatherReaderThread;
 
 RtClient::RtClient() {
     curl_global_init(CURL_GLOBAL_ALL);

@@ -32,8 +32,8 @@ void lf_showServiceText(bool professional, std::int64_t expiry) {
     const auto days = static_cast<std::int32_t>(std::clamp<std::int64_t>(
         days64, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     gf_setStatusText(&StatusWindowState::serviceText,
-                     fmt::format("RT {} license, {} day{} left", professional ? "professional" : "standard", days,
-                                 gf_pluralS(days)),
+                     fmt::format("RT {} license, {} day{} left", professional ? "professional" : "standard",
+                                 days, gf_pluralS(days)),
                      StatusBand::status);
     if (days < 3)
         gf_showMessage("Warning: Your RT license will expire soon", true);
@@ -91,8 +91,8 @@ bool lf_postAuth(std::int32_t& status) {
     RtWeatherClient& client = g_rtWeatherClient;
     bool success = false;
     try {
-        const std::string body = fmt::format("license={}&software={}_{}", gf_formValue(g_serviceKey), g_shortName,
-                                             gf_formatVersion(g_programVersion));
+        const std::string body = fmt::format("license={}&software={}_{}", gf_formValue(g_serviceKey),
+                                             g_shortName, gf_formatVersion(g_programVersion));
         std::string error;
         switch (gf_postRtRequest(client.curl, "/v4/auth", body, client.authAnswer, error)) {
         case RtTransfer::noHandle:

@@ -125,7 +125,8 @@ std::string gf_textMember(const nlohmann::json& answer, const char* name, std::s
 
 std::int32_t gf_statusOf(const nlohmann::json& answer) {
     const std::int64_t status = gf_intMember(answer, "status", 100);
-    if (status < std::numeric_limits<std::int32_t>::min() || status > std::numeric_limits<std::int32_t>::max())
+    if (status < std::numeric_limits<std::int32_t>::min() ||
+        status > std::numeric_limits<std::int32_t>::max())
         return 100;
     return static_cast<std::int32_t>(status);
 }

@@ -42,10 +42,10 @@ extern const char* const g_serviceUrlVariable;
 std::string gf_serviceBase();
 
 enum class RtTransfer {
-    noHandle,  // libcurl could not make a handle
-    failed,    // the transfer failed; the error text says why
-    empty,     // the service answered with nothing
-    answered,  // the answer text holds the service's answer
+    noHandle, // libcurl could not make a handle
+    failed,   // the transfer failed; the error text says why
+    empty,    // the service answered with nothing
+    answered, // the answer text holds the service's answer
 };
 
 // Where the write callback puts an answer.

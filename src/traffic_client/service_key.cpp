@@ -55,9 +55,11 @@ KeyFile lf_inspect(const fs::path& path) {
     gf_log(fmt::format("\n{}Two different RT licenses found:", g_errorPrefix));
     gf_logIndented(a.path.string());
     gf_logIndented(b.path.string());
-    gf_log("Delete the one that is outdated, probably from the RT app you are no longer using and updating?\n");
+    gf_log(
+        "Delete the one that is outdated, probably from the RT app you are no longer using and updating?\n");
     throw orv::UserErrorException(
-        900, "You have two different RT licenses? One from the RealTraffic app and one here, see the Log.txt.");
+        900,
+        "You have two different RT licenses? One from the RealTraffic app and one here, see the Log.txt.");
 }
 
 } // namespace
@@ -95,7 +97,8 @@ std::string lf_readServiceKey(const fs::path& path) {
         std::string problem = e.what();
         if (const auto quote = problem.find("; last read"); quote != std::string::npos)
             problem.erase(quote);
-        throw orv::UserErrorException(901, fmt::format("no license found in {} {}, problem:", path.string(), problem));
+        throw orv::UserErrorException(
+            901, fmt::format("no license found in {} {}, problem:", path.string(), problem));
     }
 }
 
@@ -120,16 +123,17 @@ void gf_findServiceKey() {
     // text, "?" or the template can reach here).
     for (const KeyFile* file : {&a, &b}) {
         if (file->exists && !file->error)
-            gf_log(fmt::format("No valid RT license in your file: \"{}\", license: \"{}\"", file->path.string(),
-                               file->key));
+            gf_log(fmt::format("No valid RT license in your file: \"{}\", license: \"{}\"",
+                               file->path.string(), file->key));
     }
     for (const KeyFile* file : {&a, &b}) {
         if (file->error)
             throw *file->error;
     }
     throw orv::UserErrorException(
-        899, fmt::format("No RealTraffic license found, note that no license usage of {} has been discontinued ...",
-                         g_shortName));
+        899, fmt::format(
+                 "No RealTraffic license found, note that no license usage of {} has been discontinued ...",
+                 g_shortName));
 }
 
 void gf_writeServiceKeyTemplate() {

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/time_utils.h"
 #include "shell/status_window.h"
+#include "traffic_client/reader_thread.h"
 #include "traffic_client/rt_request.h"
 #include "traffic_client/user_fix.h"
 
@@ -77,8 +78,8 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
     const UserFix fix = gf_readerUserFix();
     const std::string body =
         fmt::format("GUID={}&querytype=locwx&toffset={}&lat={:.4F}&lon={:.4F}&alt={}&airports={}",
-                    gf_formValue(client.guid), client.toffset.load(), fix.lat, fix.lon, lf_altitudeFeet(fix.altitude),
-                    gf_formValue(client.metarIcao));
+                    gf_formValue(client.guid), client.toffset.load(), fix.lat, fix.lon,
+                    lf_altitudeFeet(fix.altitude), gf_formValue(client.metarIcao));
     std::string error;
     switch (gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error)) {
     case RtTransfer::noHandle:
@@ -181,8 +182,9 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code) {
     bool found = false;
     try {
         const UserFix fix = gf_readerUserFix();
-        const std::string body = fmt::format("GUID={}&toffset={}&lat={:.4F}&lon={:.4F}", gf_formValue(client.guid),
-                                             client.toffset.load(), fix.lat, fix.lon);
+        const std::string body =
+            fmt::format("GUID={}&toffset={}&lat={:.4F}&lon={:.4F}", gf_formValue(client.guid),
+                        client.toffset.load(), fix.lat, fix.lon);
         std::string error;
         switch (gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error)) {
         case RtTransfer::noHandle:
@@ -230,4 +232,27 @@ bool lf_weatherLoop(RtWeatherClient& client, std::int32_t& code) {
     if (client.stop.load())
         code = 9999;
     return false;
+}
+
+void gf_runWeatherReader() {
+    const ReaderFrame frame{"Weather Reader",
+                            g_rtWeatherClient,
+                            g_rtTrafficClient,
+                            g_statusWindow.weatherLamp,
+                            [](RtClient& client, std::int32_t& code) {
+                                return lf_weatherLoop(static_cast<RtWeatherClient&>(client), code);
+                            },
+                            "Weather"};
+    gf_runReaderFrame(frame);
+}
+
+void gf_startWeatherReader() {
+    gf_startReaderThread(g_weatherReaderThread, "Weather Reader", g_rtWeatherClient, gf_runWeatherReader);
+}
+
+void gf_stopWeatherReader() {
+    if (!g_weatherReaderThread.joinable())
+        return;
+    g_weatherReaderThread.request_stop();
+    g_weatherReaderThread.join();
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 // The weather loop; returns false when it ends, with code 9999 (stop), a
 // service status, 100 (no status) or 0 (no login id).
@@ -31,6 +32,10 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code);
 std::optional<std::int32_t> gf_qnhOfWeather(const nlohmann::json& answer, const std::string& answerText);
 // Publishes qnh when it differs from the weather client's or is 1013.
 void gf_publishQnh(RtWeatherClient& client, std::int32_t qnh);
+
+// The Weather Reader's thread. Unit rt_client (destroyed before the
+// clients); started and joined by the start-up and exit threads.
+extern std::jthread g_weatherReaderThread;
 
 // Body of the thread "Weather Reader".
 void gf_runWeatherReader();

@@ -67,7 +67,8 @@ TEST_P(LoginDaysTest, StatusTextAndWarning) {
     g_serviceKey = "DAYS";
     gf_authenticateRt();
     EXPECT_EQ(lf_serviceText(), GetParam().text);
-    const bool warned = test::logText().find("Warning: Your RT license will expire soon") != std::string::npos;
+    const bool warned =
+        test::logText().find("Warning: Your RT license will expire soon") != std::string::npos;
     EXPECT_EQ(warned, GetParam().warning);
 }
 
@@ -116,9 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginStatusCase{403, false, ""}, LoginStatusCase{418, false, ""},
                       LoginStatusCase{402, false, "402: Your RT license is expired"},
                       LoginStatusCase{404, false, "404: RT did not recognize your license"},
-                      LoginStatusCase{405, false,
-                                      "405: More than one RealTraffic session is not possible, do not run the "
-                                      "RealTraffic app"},
+                      LoginStatusCase{
+                          405, false,
+                          "405: More than one RealTraffic session is not possible, do not run the "
+                          "RealTraffic app"},
                       LoginStatusCase{500, false, "sys error 500: No RT database connection"}),
     [](const auto& info) { return std::to_string(info.param.status); });
 

@@ -57,8 +57,9 @@ TEST_F(ServiceTest, GzipAnswersAreAccepted) {
     // chooses, the answer arrives as text.
     CurlHandle slot;
     std::string answer, error;
-    ASSERT_EQ(gf_postRtRequest(slot, "/v4/auth", std::string("license=") + test::g_testServiceKey, answer, error),
-              RtTransfer::answered);
+    ASSERT_EQ(
+        gf_postRtRequest(slot, "/v4/auth", std::string("license=") + test::g_testServiceKey, answer, error),
+        RtTransfer::answered);
     EXPECT_EQ(nlohmann::json::parse(answer)["status"], 200);
 }
 

@@ -82,14 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ServiceKeyTest,
     ::testing::Values(
         KeyFileCase{"OnlyLocal", std::nullopt, lf_keyFile(kKeyB), kKeyB, 0, 'B', "", "No valid"},
-        KeyFileCase{"SameKeyInBoth", lf_keyFile(kKeyA), lf_keyFile(kKeyA), kKeyA, 0, 'A', "", "Two different"},
+        KeyFileCase{"SameKeyInBoth", lf_keyFile(kKeyA), lf_keyFile(kKeyA), kKeyA, 0, 'A', "",
+                    "Two different"},
         KeyFileCase{"LocalTemplateAppKey", lf_keyFile(kKeyA), kTemplate, kKeyA, 0, 'A', "", "Two different"},
         KeyFileCase{"AppTemplateLocalKey", kTemplate, lf_keyFile(kKeyB), kKeyB, 0, 'B', "", ""},
-        KeyFileCase{"AppBrokenLocalKey", "{not json", lf_keyFile(kKeyB), kKeyB, 0, 'B', "901: no license found in",
-                    ""},
+        KeyFileCase{"AppBrokenLocalKey", "{not json", lf_keyFile(kKeyB), kKeyB, 0, 'B',
+                    "901: no license found in", ""},
         KeyFileCase{"AppWithoutMemberLocalKey", R"({"Name":"x"})", lf_keyFile(kKeyB), kKeyB, 0, 'B', "", ""},
-        KeyFileCase{"TwoDifferentKeys", lf_keyFile(kKeyA), lf_keyFile(kKeyB), "", 900,
-                    ' ', "===> Two different RT licenses found:", ""},
+        KeyFileCase{"TwoDifferentKeys", lf_keyFile(kKeyA), lf_keyFile(kKeyB), "", 900, ' ',
+                    "===> Two different RT licenses found:", ""},
         KeyFileCase{"OnlyLocalTemplate", std::nullopt, kTemplate, "", 899, ' ',
                     "license: \"fill in your license here\"", ""},
         KeyFileCase{"NoFile", std::nullopt, std::nullopt, "", 899, ' ', "", "No valid RT license"},
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyFileCase{"NoLicenseMember", std::nullopt, R"({"Name":"x"})", "", 899, ' ', "license: \"?\"", ""},
         KeyFileCase{"EmptyLicense", std::nullopt, R"({"License":""})", "", 899, ' ', "", ""},
         KeyFileCase{"EmptyFile", std::nullopt, "", "", 901, ' ', "", ""},
-        KeyFileCase{"BrokenJsonQuotesNoKey", std::nullopt, R"({"License":"SECRET-PART)", "", 901, ' ', "", ""}),
+        KeyFileCase{"BrokenJsonQuotesNoKey", std::nullopt, R"({"License":"SECRET-PART)", "", 901, ' ', "",
+                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceKeyFileTest, TwoDifferentKeysLogBothPaths) {

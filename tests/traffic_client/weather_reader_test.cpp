@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         QnhCase{"Text", R"({"data":{"QNH":"1015"}})", 1015, ""},
         QnhCase{"TextWithUnit", R"({"data":{"QNH":" 1012hPa"}})", 1012, ""},
         QnhCase{"TextNoNumber", R"({"data":{"QNH":"abc"}})", std::nullopt, "QNH string invalid arg: stoi"},
-        QnhCase{"TextTooLong", R"({"data":{"QNH":"99999999999"}})", std::nullopt, "QNH string out of range: stoi"},
+        QnhCase{"TextTooLong", R"({"data":{"QNH":"99999999999"}})", std::nullopt,
+                "QNH string out of range: stoi"},
         QnhCase{"BelowRange", R"({"data":{"QNH":925}})", std::nullopt, "Strange QNH 925 found in"},
         QnhCase{"LowestAccepted", R"({"data":{"QNH":930}})", 930, ""},
         QnhCase{"HighestAccepted", R"({"data":{"QNH":1080}})", 1080, ""},
@@ -115,7 +116,9 @@ protected:
             g_rtWeatherClient.requestStop();
         return m_loop.get();
     }
-    bool ended(double seconds) { return m_loop.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready; }
+    bool ended(double seconds) {
+        return m_loop.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    }
     std::size_t count(const char* path) { return server.requests().count(path); }
 
     std::future<std::int32_t> m_loop;
@@ -193,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"/v4/weather", 500, false, "===> 500 json weather No database connection"},
                       StatusCase{"/v4/weather", 400, true, ""}, StatusCase{"/v4/weather", 401, true, ""},
                       StatusCase{"/v4/weather", 403, true, ""}, StatusCase{"/v4/weather", 418, true, ""},
-                      StatusCase{"/v4/nearestmetar", 400, true, ""}, StatusCase{"/v4/nearestmetar", 401, true, ""},
+                      StatusCase{"/v4/nearestmetar", 400, true, ""},
+                      StatusCase{"/v4/nearestmetar", 401, true, ""},
                       StatusCase{"/v4/nearestmetar", 403, false, ""},
                       StatusCase{"/v4/nearestmetar", 406, false, "===> 406 json nearestmetar"},
                       StatusCase{"/v4/nearestmetar", 500, false, "===> 500 json nearestmetar"}));
@@ -243,17 +247,17 @@ TEST_P(WeatherTransportTest, LogsAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WeatherTransportTest,
-    ::testing::Values(TransportCase{"Dropped", emu::dropFault("/v4/weather"), "weather code_w:"},
-                      TransportCase{"Empty", emu::emptyFault("/v4/weather"), "===> Empty content?, no QNH to be found"},
-                      TransportCase{"Malformed", emu::malformedFault("/v4/weather"), "===> weather exception:"},
-                      TransportCase{"Hanging", emu::hangFault("/v4/weather", 1500), "weather code_w: Timeout was reached"},
-                      TransportCase{"MetarDropped", emu::dropFault("/v4/nearestmetar"), "nearestmetar code_w:"},
-                      TransportCase{"MetarEmpty", emu::emptyFault("/v4/nearestmetar"),
-                                    "===> nearest metar: empty content"},
-                      TransportCase{"MetarMalformed", emu::malformedFault("/v4/nearestmetar"),
-                                    "===> nearestmetar exception:"},
-                      TransportCase{"MetarHanging", emu::hangFault("/v4/nearestmetar", 1500),
-                                    "nearestmetar code_w: Timeout was reached"}),
+    ::testing::Values(
+        TransportCase{"Dropped", emu::dropFault("/v4/weather"), "weather code_w:"},
+        TransportCase{"Empty", emu::emptyFault("/v4/weather"), "===> Empty content?, no QNH to be found"},
+        TransportCase{"Malformed", emu::malformedFault("/v4/weather"), "===> weather exception:"},
+        TransportCase{"Hanging", emu::hangFault("/v4/weather", 1500), "weather code_w: Timeout was reached"},
+        TransportCase{"MetarDropped", emu::dropFault("/v4/nearestmetar"), "nearestmetar code_w:"},
+        TransportCase{"MetarEmpty", emu::emptyFault("/v4/nearestmetar"), "===> nearest metar: empty content"},
+        TransportCase{"MetarMalformed", emu::malformedFault("/v4/nearestmetar"),
+                      "===> nearestmetar exception:"},
+        TransportCase{"MetarHanging", emu::hangFault("/v4/nearestmetar", 1500),
+                      "nearestmetar code_w: Timeout was reached"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WeatherLoopTest, TransportFailureMakesTheWeatherStale) {

@@ -38,7 +38,8 @@ struct Options {
 [[noreturn]] void lf_usage(const std::string& problem) {
     std::cerr << "service_emulator: " << problem << "\n"
               << "usage: service_emulator [--host H] [--port N] [--port-file F] [--downloads DIR]\n"
-              << "                        [--traffic SCENARIO.json] [--log F|-] [--fault PATH:EFFECT[,EFFECT...]]...\n"
+              << "                        [--traffic SCENARIO.json] [--log F|-] [--fault "
+                 "PATH:EFFECT[,EFFECT...]]...\n"
               << "effects: status=N delay=MS hang hang=MS truncate=BYTES stall=BYTES drop empty malformed\n"
               << "         answer=N times=N method=M\n";
     std::exit(2);

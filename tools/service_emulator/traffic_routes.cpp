@@ -79,35 +79,35 @@ json lf_liveEntry(const FlightState& state) {
     const Flight& flight = *state.flight;
     const TrackPoint& p = state.point;
     json entry = json::array();
-    entry.push_back(flight.hex);                                   // 0 hex id
-    entry.push_back(p.lat);                                        // 1
-    entry.push_back(p.lon);                                        // 2
-    entry.push_back(lf_optional(p.track));                         // 3 track
-    entry.push_back(lf_optionalWhole(p.altitude));                 // 4 barometric altitude
-    entry.push_back(lf_optional(p.groundSpeed));                   // 5
-    entry.push_back("1000");                                       // 6 squawk
-    entry.push_back(flight.mark);                                  // 7 source mark
-    entry.push_back(flight.type);                                  // 8
-    entry.push_back(flight.registration);                          // 9
-    entry.push_back(p.time);                                       // 10 report time
-    entry.push_back(flight.origin);                                // 11
-    entry.push_back(flight.destination);                           // 12
-    entry.push_back(flight.callsign);                              // 13
-    entry.push_back(p.onGround ? 1 : 0);                           // 14
-    entry.push_back(lf_optionalWhole(p.verticalRate));             // 15
-    entry.push_back("");                                           // 16 flight number
-    entry.push_back(flight.source);                                // 17 source kind
-    entry.push_back(lf_optionalWhole(p.geoAltitude));              // 18 geometric altitude
-    entry.push_back(-1);                                           // 19 indicated airspeed
-    entry.push_back(p.tas ? json(*p.tas) : json(-1));              // 20 true airspeed
-    entry.push_back(-1.0);                                         // 21 mach
-    entry.push_back(-1.0);                                         // 22 track rate
-    entry.push_back(p.roll ? json(*p.roll) : json(-1));            // 23 roll
-    entry.push_back(lf_optional(p.heading));                       // 24 magnetic heading
-    entry.push_back(lf_optional(p.heading));                       // 25 true heading
-    entry.push_back(nullptr);                                      // 26 wind direction
-    entry.push_back(nullptr);                                      // 27 wind speed
-    entry.push_back(flight.category);                              // 28 category
+    entry.push_back(flight.hex);                        // 0 hex id
+    entry.push_back(p.lat);                             // 1
+    entry.push_back(p.lon);                             // 2
+    entry.push_back(lf_optional(p.track));              // 3 track
+    entry.push_back(lf_optionalWhole(p.altitude));      // 4 barometric altitude
+    entry.push_back(lf_optional(p.groundSpeed));        // 5
+    entry.push_back("1000");                            // 6 squawk
+    entry.push_back(flight.mark);                       // 7 source mark
+    entry.push_back(flight.type);                       // 8
+    entry.push_back(flight.registration);               // 9
+    entry.push_back(p.time);                            // 10 report time
+    entry.push_back(flight.origin);                     // 11
+    entry.push_back(flight.destination);                // 12
+    entry.push_back(flight.callsign);                   // 13
+    entry.push_back(p.onGround ? 1 : 0);                // 14
+    entry.push_back(lf_optionalWhole(p.verticalRate));  // 15
+    entry.push_back("");                                // 16 flight number
+    entry.push_back(flight.source);                     // 17 source kind
+    entry.push_back(lf_optionalWhole(p.geoAltitude));   // 18 geometric altitude
+    entry.push_back(-1);                                // 19 indicated airspeed
+    entry.push_back(p.tas ? json(*p.tas) : json(-1));   // 20 true airspeed
+    entry.push_back(-1.0);                              // 21 mach
+    entry.push_back(-1.0);                              // 22 track rate
+    entry.push_back(p.roll ? json(*p.roll) : json(-1)); // 23 roll
+    entry.push_back(lf_optional(p.heading));            // 24 magnetic heading
+    entry.push_back(lf_optional(p.heading));            // 25 true heading
+    entry.push_back(nullptr);                           // 26 wind direction
+    entry.push_back(nullptr);                           // 27 wind speed
+    entry.push_back(flight.category);                   // 28 category
     return entry;
 }
 
@@ -175,10 +175,11 @@ void TrafficRoutes::install(Router& router) {
         {"/v4/traffic", &TrafficRoutes::traffic},
     };
     for (const auto& [path, answer] : routes) {
-        router.exact("POST", path, [this, path = path, answer = answer](const httplib::Request& request,
-                                                                       httplib::Response& response) {
-            handle(path, answer, request, response);
-        });
+        router.exact("POST", path,
+                     [this, path = path, answer = answer](const httplib::Request& request,
+                                                          httplib::Response& response) {
+                         handle(path, answer, request, response);
+                     });
     }
     router.exact("POST", std::string(kControlPrefix) + "traffic/scenario",
                  [this](const httplib::Request& request, httplib::Response& response) {
@@ -244,8 +245,9 @@ TrafficRoutes::Answer TrafficRoutes::auth(const httplib::Request& request) {
     }
     const std::string guid = lf_newGuid();
     m_sessions[guid] = Session{key->license, key->type};
-    return json{{"status", 200}, {"message", "OK"}, {"rrl", scenario.rrl},    {"wrrl", scenario.wrrl},
-                {"server", scenario.server}, {"type", key->type}, {"GUID", guid}, {"expiry", key->expiry}};
+    return json{{"status", 200},         {"message", "OK"},           {"rrl", scenario.rrl},
+                {"wrrl", scenario.wrrl}, {"server", scenario.server}, {"type", key->type},
+                {"GUID", guid},          {"expiry", key->expiry}};
 }
 
 TrafficRoutes::Answer TrafficRoutes::deauth(const httplib::Request& request) {
@@ -323,7 +325,8 @@ TrafficRoutes::Answer TrafficRoutes::liveTraffic(const httplib::Request& request
         data = lf_liveSlice(scenario, time, box);
     } else {
         for (long k = 0; k < count; ++k)
-            data[fmt::format("buffer_{}", k)] = lf_liveSlice(scenario, time - static_cast<double>(k * step), box);
+            data[fmt::format("buffer_{}", k)] =
+                lf_liveSlice(scenario, time - static_cast<double>(k * step), box);
     }
     return json{{"status", 200}, {"message", "OK"}, {"rrl", scenario.rrl}, {"data", data}};
 }

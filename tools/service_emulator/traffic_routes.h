@@ -17,8 +17,8 @@
 // asked with a standard key, 404 an unknown key, 405 a second session of a
 // single-session key. A fault rule's answer=N answers status N and its
 // message without doing anything (no session made or ended); 200 and 406
-// (the service's "slow down") are put into the normal answer instead. Latitudes, longitudes and time stamps are always written
-// with a fraction.
+// (the service's "slow down") are put into the normal answer instead. Latitudes, longitudes and time stamps
+// are always written with a fraction.
 //
 // A request's time is the scenario time now less toffset minutes; buffer k
 // of a buffered answer lies k x buffertime seconds before it.

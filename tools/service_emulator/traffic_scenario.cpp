@@ -26,7 +26,8 @@ double lf_wallNow() {
     throw std::runtime_error(fmt::format("{}.{}: {} expected", where, name, expected));
 }
 
-std::string lf_text(const json& object, const char* name, const std::string& where, std::string fallback = {}) {
+std::string lf_text(const json& object, const char* name, const std::string& where,
+                    std::string fallback = {}) {
     const auto it = object.find(name);
     if (it == object.end() || it->is_null())
         return fallback;
@@ -44,7 +45,8 @@ std::optional<double> lf_optionalNumber(const json& object, const char* name, co
     return it->get<double>();
 }
 
-double lf_number(const json& object, const char* name, const std::string& where, std::optional<double> fallback) {
+double lf_number(const json& object, const char* name, const std::string& where,
+                 std::optional<double> fallback) {
     const auto value = lf_optionalNumber(object, name, where);
     if (value)
         return *value;
@@ -86,7 +88,8 @@ ServiceKey lf_key(const json& object, const std::string& where) {
         key.expiry = static_cast<std::int64_t>(*expiry);
     else
         // Half a day more, so that whole days left come out as given.
-        key.expiry = static_cast<std::int64_t>(wall + lf_number(object, "daysLeft", where, 365.0) * 86400.0 + 43200.0);
+        key.expiry =
+            static_cast<std::int64_t>(wall + lf_number(object, "daysLeft", where, 365.0) * 86400.0 + 43200.0);
     const auto single = object.find("singleSession");
     key.singleSession = single != object.end() && single->is_boolean() && single->get<bool>();
     return key;

@@ -29,8 +29,8 @@ namespace emu {
 
 struct ServiceKey {
     std::string license;
-    int type = 1;            // 1 standard, 2 professional
-    std::int64_t expiry = 0; // seconds since 1970 (wall clock)
+    int type = 1;               // 1 standard, 2 professional
+    std::int64_t expiry = 0;    // seconds since 1970 (wall clock)
     bool singleSession = false; // a second login while one is active is refused (405)
 };
 
