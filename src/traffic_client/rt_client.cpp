@@ -38,8 +38,9 @@ bool RtClient::pause(std::int32_t ms) {
 }
 
 RtTrafficClient::RtTrafficClient() {
-    // Ordinary polls then allocate nothing for their answers.
+    // Ordinary polls then allocate nothing for their answers and batches.
     parkedAnswer.reserve(16384);
+    live.reserve(384);
 }
 
 void RtTrafficClient::setReference(double lat, double lon) {
@@ -60,6 +61,7 @@ void RtTrafficClient::resetOwnFields() {
         liveBox = QueryBox{};
     }
     collectingIds.store(false);
+    live.clear();
     liveCount.store(0);
     parkElevationValid.store(false);
     qnh.store(g_standardQnh);

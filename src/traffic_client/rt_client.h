@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/downloader.h"
+#include "traffic_client/traffic_records.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 // Pause defaults and limits of the service's request intervals (ms).
 inline constexpr std::int32_t g_defaultRequestInterval = 2000;
@@ -90,11 +92,17 @@ public:
 
     // The traffic lamp was last set to its live-aircraft-present state.
     std::atomic<bool> lampOn{false};
+    // Result of the last parked-traffic fetch (main loop only).
+    std::vector<ParkTrafficRecord> parked;
     // Area of the parked-traffic request (main loop only).
     QueryBox parkedBox;
     std::string parkedAnswer;
     nlohmann::json parkedEntry;
     CurlHandle parkedCurl;
+    // The batch being built by the live conversion (Traffic Reader only).
+    std::vector<LiveTrafficRecord> live;
+    // The blocked callsign last announced (Traffic Reader only).
+    std::string lastBlockedCallsign;
     // Callsigns and hex ids seen while collectingIds is up; under mutex.
     std::set<std::string> collectedCallsigns;
     std::set<std::uint32_t> collectedHexIds;
