@@ -1,0 +1,47 @@
+#include "support/airport_test.h"
+
+#include "airport_data/stands.h"
+#include "core/data_base.h"
+#include "core/log.h"
+
+#include <fmt/format.h>
+
+namespace test {
+
+void AirportDataTest::SetUp() {
+    gf_openLog();
+}
+
+void AirportDataTest::TearDown() {
+    gf_clearStands();
+    g_registrations.clear();
+    FolderTest::TearDown();
+}
+
+std::string metaBlock() {
+    return "<meta>\n"
+           "\t<info name=\"author\" value=\"ORVL\" />\n"
+           "\t<info name=\"version\" value=\"10.7.1\" />\n"
+           "\t<info name=\"date\" value=\"Dec 14, 2026\" />\n"
+           "</meta>\n";
+}
+
+std::string airportFile(std::string_view parameters, std::string_view parkpositions) {
+    return fmt::format("<?xml version=\"1.0\"?>\n{}<parameters>\n{}</parameters>\n<parkpositions>\n{}"
+                       "</parkpositions>\n",
+                       metaBlock(), parameters, parkpositions);
+}
+
+std::string parameter(std::string_view name, std::string_view value) {
+    return fmt::format("\t<parameter name=\"{}\" value=\"{}\" />\n", name, value);
+}
+
+std::filesystem::path airportFixture(std::string_view name) {
+    return std::filesystem::path(ORVL_TEST_DATA_DIR) / "airport_data" / name;
+}
+
+bool logHas(std::string_view text) {
+    return logText().find(text) != std::string::npos;
+}
+
+} // namespace test
