@@ -31,10 +31,19 @@ std::vector<std::string> lf_pathComponents(std::string_view text) {
     return components;
 }
 
-std::string lf_blanksForPercent20(std::string text) {
-    for (std::size_t at = text.find("%20"); at != std::string::npos; at = text.find("%20", at + 1))
-        text.replace(at, 3, " ");
-    return text;
+// Archive names write blanks of publisher names as "%20".
+std::string lf_blanksForPercent20(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 3, "%20") == 0) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool lf_refusedCode(const std::string& icao) {
@@ -51,7 +60,9 @@ bool lf_exists(const fs::path& path) {
 } // namespace
 
 bool gf_isPlainName(std::string_view name) {
-    if (name == "." || name == "..")
+    // Windows drops trailing dots and blanks from a name, so "..", ". ." and
+    // ".. " all climb a folder there.
+    if (!name.empty() && name.find_first_not_of(". ") == std::string_view::npos)
         return false;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
@@ -65,9 +76,13 @@ bool gf_isArchiveName(std::string_view name) {
     const std::vector<std::string> components = lf_pathComponents(name);
     if (components.size() < 3 || components.front() != "archive" || name.find('\\') != std::string_view::npos)
         return false;
-    for (const std::string& component : components)
-        if (component.empty() || !gf_isPlainName(component) || !gf_isPlainName(lf_blanksForPercent20(component)))
+    for (const std::string& component : components) {
+        // Only "%20" is an escape of the archive names; any other could name
+        // something else once the server decodes it.
+        const std::string decoded = lf_blanksForPercent20(component);
+        if (decoded.empty() || !gf_isPlainName(decoded) || decoded.find('%') != std::string::npos)
             return false;
+    }
     const std::string& file = components.back();
     return file.size() > 4 && file.compare(file.size() - 4, 4, ".xml") == 0;
 }

@@ -48,10 +48,11 @@ bool lf_probeStockAirportFile(const std::string& icao);
 // or the publisher would lead outside the learned folder (logged).
 std::filesystem::path lf_learnedFilePath(const std::string& source, const std::string& publisher);
 
-// A name that may become one folder or file name: no separator, not "." or
-// "..", no drive colon, no control character. The empty name passes (it
-// adds no folder).
+// A name that may become one folder or file name: no separator, no drive
+// colon, no control character, not made of dots and blanks alone ("..",
+// ".. "). The empty name passes (it adds no folder).
 bool gf_isPlainName(std::string_view name);
 // An archive name the program may fetch and mirror locally:
-// "archive/" followed by plain, non-empty names, the last ending in ".xml".
+// "archive/" followed by plain, non-empty names, the last ending in ".xml";
+// "%20" is the only escape allowed.
 bool gf_isArchiveName(std::string_view name);

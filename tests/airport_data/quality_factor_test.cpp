@@ -2,8 +2,10 @@
 
 #include "support/airport_test.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -24,7 +26,7 @@ StandOption lf_option(std::uint32_t day, std::size_t halfHours, bool soft, std::
 std::vector<Stand> lf_stands(std::size_t count, double radiusNm = 0.02) {
     std::vector<Stand> stands;
     for (std::size_t i = 0; i < count; ++i)
-        stands.emplace_back("S" + std::to_string(i), StandOptions{}, StandPosition{}, radiusNm * 1852.0, false,
+        stands.emplace_back(fmt::format("S{}", i), StandOptions{}, StandPosition{}, radiusNm * 1852.0, false,
                             false, false);
     return stands;
 }

@@ -1,10 +1,13 @@
-#include "support/airport_test.h"
+#include "airport_test.h"
 
 #include "airport_data/stands.h"
 #include "core/data_base.h"
 #include "core/log.h"
 
 #include <fmt/format.h>
+
+#include <chrono>
+#include <thread>
 
 namespace test {
 
@@ -42,6 +45,12 @@ std::filesystem::path airportFixture(std::string_view name) {
 
 bool logHas(std::string_view text) {
     return logText().find(text) != std::string::npos;
+}
+
+std::size_t requestCount(DownloadServer& server, const std::string& path, std::size_t expected) {
+    for (int i = 0; i < 200 && server.requests().count(path) < expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.requests().count(path);
 }
 
 } // namespace test

@@ -2,6 +2,7 @@
 // and small builders for airport stand file texts.
 #pragma once
 
+#include "support/download_server.h"
 #include "support/test_folders.h"
 
 #include <filesystem>
@@ -34,5 +35,9 @@ std::string parameter(std::string_view name, std::string_view value);
 std::filesystem::path airportFixture(std::string_view name);
 
 bool logHas(std::string_view text);
+
+// The emulator records a request after its answer went out, so a test that
+// counts requests right after a download waits a moment for the record.
+std::size_t requestCount(DownloadServer& server, const std::string& path, std::size_t expected);
 
 } // namespace test
