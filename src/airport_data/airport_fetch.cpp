@@ -39,8 +39,8 @@ bool lf_download(const std::string& archiveName, const fs::path& target) {
 
 std::string lf_archiveUrl(const std::string& archiveName) {
     // Stock and simaddon files exist once, in the 2020 simulator's folder.
-    const bool force2020 = archiveName.find("simaddon") != std::string::npos ||
-                           archiveName.find("stock") != std::string::npos;
+    const bool force2020 =
+        archiveName.find("simaddon") != std::string::npos || archiveName.find("stock") != std::string::npos;
     return gf_downloadBaseForSim(force2020) + archiveName;
 }
 
@@ -75,8 +75,9 @@ double gf_readDestApfForClosestStand(const std::string& icao, double latitude, d
         }
         double best = 100.0;
         for (pugi::xml_node parkpos : document.child("parkpositions").children("parkpos")) {
-            const double distance = gf_distanceNm(latitude, longitude, gf_attributeDouble(parkpos, "latitude"),
-                                                  gf_attributeDouble(parkpos, "longitude"));
+            const double distance =
+                gf_distanceNm(latitude, longitude, gf_attributeDouble(parkpos, "latitude"),
+                              gf_attributeDouble(parkpos, "longitude"));
             if (distance < best) {
                 best = distance;
                 standName = parkpos.attribute("id").value();
@@ -91,7 +92,8 @@ double gf_readDestApfForClosestStand(const std::string& icao, double latitude, d
 
 bool gf_fitForOfflineLearning(const std::string& icao) {
     pugi::xml_document document;
-    if (!gf_isPlainName(icao) || !lf_downloadToTemporary("archive/stock/" + gf_airportXmlName(icao), &document)) {
+    if (!gf_isPlainName(icao) ||
+        !lf_downloadToTemporary("archive/stock/" + gf_airportXmlName(icao), &document)) {
         gf_logError(fmt::format("{} Not suitable for offline learning", icao));
         return false;
     }

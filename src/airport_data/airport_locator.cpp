@@ -95,7 +95,8 @@ bool lf_readLinkFile(const fs::path& path, std::string& archiveName) {
     while (!line.empty() && line.back() != 'l')
         line.pop_back();
     if (!line.empty() && !gf_isArchiveName(line)) {
-        gf_logError(fmt::format("link file \"{}\" refused: \"{}\" is not an archive file name", path.string(), line));
+        gf_logError(
+            fmt::format("link file \"{}\" refused: \"{}\" is not an archive file name", path.string(), line));
         return false;
     }
     archiveName = std::move(line);
@@ -162,7 +163,8 @@ fs::path lf_learnedFilePath(const std::string& source, const std::string& publis
     if (folder == components.end())
         folder = find("my_simaddon");
     if (thirdparty && !gf_isPlainName(publisher)) {
-        gf_logError(fmt::format("publisher \"{}\" of \"{}\" refused: not a plain folder name", publisher, source));
+        gf_logError(
+            fmt::format("publisher \"{}\" of \"{}\" refused: not a plain folder name", publisher, source));
         return {};
     }
     for (auto component = components.begin() + 1; component != components.end(); ++component) {

@@ -46,12 +46,15 @@ void lf_addManualStand(const std::string& id, const pugi::xml_node& parkpos, con
     const double longitude = gf_attributeDouble(parkpos, "longitude");
     const double radius = gf_attributeDouble(parkpos, "radius");
     if (!gf_isValidPosition(latitude, longitude) || radius == 0.0) {
-        gf_logError(fmt::format("manually created standid {} misses correct attributes in {}", id, path.string()));
+        gf_logError(
+            fmt::format("manually created standid {} misses correct attributes in {}", id, path.string()));
         return;
     }
-    const StandPosition position{latitude, longitude, gf_attributeDouble(parkpos, "heading") * g_radiansPerDegree};
-    lf_appendStand(id, lf_readLearnedOptions(parkpos, 1), position, radius, gf_attributeBool(parkpos, "cargo"),
-                   gf_attributeBool(parkpos, "ramp"), gf_attributeBool(parkpos, "heli"), stands);
+    const StandPosition position{latitude, longitude,
+                                 gf_attributeDouble(parkpos, "heading") * g_radiansPerDegree};
+    lf_appendStand(id, lf_readLearnedOptions(parkpos, 1), position, radius,
+                   gf_attributeBool(parkpos, "cargo"), gf_attributeBool(parkpos, "ramp"),
+                   gf_attributeBool(parkpos, "heli"), stands);
     stands.back().manual = 1;
 }
 
@@ -67,9 +70,9 @@ void lf_replaceWithHandmade(const pugi::xml_document& document, std::vector<Stan
         lf_forgetNearestStand();
     }
     handmade.store(true);
-    gf_logIndented(fmt::format("{:24}: {}", "handmade", lf_readParameterBool(document, "handmade").value_or(false)
-                                                            ? "true"
-                                                            : "false"));
+    gf_logIndented(
+        fmt::format("{:24}: {}", "handmade",
+                    lf_readParameterBool(document, "handmade").value_or(false) ? "true" : "false"));
 }
 
 void lf_mergeStands(const pugi::xml_document& document, const fs::path& path, std::vector<Stand>& stands) {
@@ -104,9 +107,9 @@ fs::path gf_zeroCopyPath(const fs::path& path) {
 }
 
 bool lf_optionsOverlap(const StandOption& added, const StandOption& existing) {
-    return added.day == existing.day && added.soft == existing.soft && added.registration == existing.registration &&
-           added.airline == existing.airline && added.type == existing.type &&
-           (added.hours & existing.hours).any();
+    return added.day == existing.day && added.soft == existing.soft &&
+           added.registration == existing.registration && added.airline == existing.airline &&
+           added.type == existing.type && (added.hours & existing.hours).any();
 }
 
 bool lf_mergeLearnedStand(const std::string& id, const pugi::xml_node& parkpos, Stand& stand) {
@@ -130,10 +133,10 @@ bool lf_mergeLearnedStand(const std::string& id, const pugi::xml_node& parkpos, 
     std::uint32_t next = stand.options.empty() ? 1 : stand.options.back().number + 1;
     for (pugi::xml_node opt = parkpos.child("opt"); opt; opt = opt.next_sibling("opt")) {
         StandOption option = lf_readOption(opt, next, true);
-        const bool repeated = std::any_of(stand.options.begin(), stand.options.end(),
-                                          [&option](const StandOption& existing) {
-                                              return lf_optionsOverlap(option, existing);
-                                          });
+        const bool repeated =
+            std::any_of(stand.options.begin(), stand.options.end(), [&option](const StandOption& existing) {
+                return lf_optionsOverlap(option, existing);
+            });
         if (repeated)
             continue;
         stand.options.push_back(std::move(option));
@@ -159,10 +162,11 @@ void lf_readLearned(const fs::path& path, const ApfSummary& summary, std::vector
         }
         const std::string name = lf_readParameterText(document, "airport_name").value_or("");
         if (name != summary.name)
-            gf_showMessage(fmt::format("Warning: learned file airport name: \"{}\" differs from archived file "
-                                       "airport name: \"{}\"",
-                                       name, summary.name),
-                           true);
+            gf_showMessage(
+                fmt::format("Warning: learned file airport name: \"{}\" differs from archived file "
+                            "airport name: \"{}\"",
+                            name, summary.name),
+                true);
         lf_applyLearnedSettings(document);
 
         if (lf_readParameterText(document, "handmade")) {

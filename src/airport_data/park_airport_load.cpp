@@ -79,7 +79,8 @@ std::string lf_readLoadedFile(const std::string& source, const pugi::xml_documen
     if (!gf_checkMeta(document))
         return fmt::format("{} but refused to load, copyright problem", source);
 
-    g_rtTrafficWeek.store(static_cast<std::uint32_t>(lf_readParameterInt(document, "RT_traffic_week").value_or(0)));
+    g_rtTrafficWeek.store(
+        static_cast<std::uint32_t>(lf_readParameterInt(document, "RT_traffic_week").value_or(0)));
     summary.publisher = lf_readParameterText(document, "publisher").value_or("");
     const std::optional<std::int32_t> altitude = lf_readParameterInt(document, "altitude");
     if (!altitude)

@@ -91,7 +91,8 @@ std::uint32_t gf_addOption(StandOptions& options, const AircraftDescriptor& airc
     return options.back().number;
 }
 
-bool gf_updateOption(StandOptions& options, HalfHourSlot slot, std::uint32_t number, std::string_view callsign) {
+bool gf_updateOption(StandOptions& options, HalfHourSlot slot, std::uint32_t number,
+                     std::string_view callsign) {
     const std::string given = lf_withoutTrailingUnderscore(callsign);
     try {
         const auto found = std::find_if(options.begin(), options.end(), [number](const StandOption& option) {

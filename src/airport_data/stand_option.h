@@ -55,7 +55,8 @@ std::uint32_t gf_addOption(StandOptions& options, const AircraftDescriptor& airc
 // Sets the slot's half-hour on the in-use option with that number and records
 // the callsign (first, else second). False when no such option exists or the
 // half-hour is invalid (logged).
-bool gf_updateOption(StandOptions& options, HalfHourSlot slot, std::uint32_t number, std::string_view callsign);
+bool gf_updateOption(StandOptions& options, HalfHourSlot slot, std::uint32_t number,
+                     std::string_view callsign);
 
 // Whether a bit from start down to start - offset (clipped at 0) is set. When
 // none is and the range reaches before midnight, rest tells how many

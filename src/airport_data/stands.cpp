@@ -14,9 +14,9 @@ static_assert(std::is_nothrow_move_constructible_v<Stand>);
 
 Stand::Stand(std::string id, StandOptions options, const StandPosition& position, double radiusMetres,
              bool cargo, bool ramp, bool heli)
-    : options(std::move(options)), id(std::move(id)), latitude(position.latitude), longitude(position.longitude),
-      heading(position.heading), radius(radiusMetres * g_nmPerMetre), cargo(cargo ? 1 : 0), ramp(ramp ? 1 : 0),
-      heli(heli ? 1 : 0) {
+    : options(std::move(options)), id(std::move(id)), latitude(position.latitude),
+      longitude(position.longitude), heading(position.heading), radius(radiusMetres * g_nmPerMetre),
+      cargo(cargo ? 1 : 0), ramp(ramp ? 1 : 0), heli(heli ? 1 : 0) {
     neighbours.reserve(8);
 }
 

@@ -46,13 +46,13 @@ inline constexpr double g_nmPerMetre = 0.0005399568034557236;
 
 struct Stand {
     // Files give the radius in metres; it is kept in nautical miles.
-    Stand(std::string id, StandOptions options, const StandPosition& position, double radiusMetres, bool cargo,
-          bool ramp, bool heli);
+    Stand(std::string id, StandOptions options, const StandPosition& position, double radiusMetres,
+          bool cargo, bool ramp, bool heli);
 
     StandOptions options;
-    StandLearningMap realLearning; // live aircraft recorded as real options since the load
-    StandLearningMap softLearning; // the same for soft options
-    std::string id;                // the parkpos id, unique within one file
+    StandLearningMap realLearning;         // live aircraft recorded as real options since the load
+    StandLearningMap softLearning;         // the same for soft options
+    std::string id;                        // the parkpos id, unique within one file
     std::vector<std::uint32_t> neighbours; // stand numbers of the stands that overlap this one
     double latitude = 0.0;                 // degrees
     double longitude = 0.0;                // degrees

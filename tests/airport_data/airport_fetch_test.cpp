@@ -28,10 +28,9 @@ protected:
 };
 
 const std::string g_twoStands = test::airportFile(
-    test::parameter("altitude", "10"),
-    "<parkpos id=\"N1\" latitude=\"52.0\" longitude=\"4.0\" />\n"
-    "<parkpos id=\"N2\" latitude=\"52.001\" longitude=\"4.0\" />\n"
-    "<parkpos id=\"N3\" latitude=\"52.001\" longitude=\"4.0\" />\n");
+    test::parameter("altitude", "10"), "<parkpos id=\"N1\" latitude=\"52.0\" longitude=\"4.0\" />\n"
+                                       "<parkpos id=\"N2\" latitude=\"52.001\" longitude=\"4.0\" />\n"
+                                       "<parkpos id=\"N3\" latitude=\"52.001\" longitude=\"4.0\" />\n");
 
 TEST_F(AirportFetchTest, PublisherFilesComeFromTheSimulatorsFolderStockFromThe2020One) {
     server.put("MSFS2024/archive/thirdparty/Some Publisher/EHAM.xml", "<a/>\n");
@@ -91,7 +90,7 @@ struct OfflineCase {
 
 TEST_F(AirportFetchTest, FitnessForOfflineLearning) {
     const OfflineCase cases[] = {
-        {"-1", "12", "6", true},   {"-1", "12", "5", false}, {"-1", "-1", "9", false},
+        {"-1", "12", "6", true},   {"-1", "12", "5", false},    {"-1", "-1", "9", false},
         {"0", nullptr, "7", true}, {"30", "0", nullptr, false},
     };
     for (const OfflineCase& c : cases) {

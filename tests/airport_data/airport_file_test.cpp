@@ -32,7 +32,8 @@ StandOption lf_option(std::string reg, std::string airline, std::string type, st
 }
 
 Stand lf_stand(const std::string& id, double radiusMetres = 30.0) {
-    return Stand(id, StandOptions{}, StandPosition{52.308, 4.764, std::numbers::pi}, radiusMetres, false, true, false);
+    return Stand(id, StandOptions{}, StandPosition{52.308, 4.764, std::numbers::pi}, radiusMetres, false,
+                 true, false);
 }
 
 AirportRecord lf_record() {
@@ -189,9 +190,11 @@ TEST_F(AirportFileTest, LearnedSaveWritesOnlyWhatChanged) {
     EXPECT_EQ(text.find("\"MAX_LIVE\""), std::string::npos);
     EXPECT_NE(text.find("<parameter name=\"LATERAL_RANGE\""), std::string::npos);
     EXPECT_LT(text.find("\"LATERAL_RANGE\""), text.find("\"LEARN_SOFT\""));
-    EXPECT_NE(text.find("<parkpos id=\"C1\" radius_change=\"true\" radius=\"30.0\">"), std::string::npos) << text;
-    EXPECT_NE(text.find("<opt reg=\"\" airl=\"KLM\" type=\"B738\" day=\"2\" hh=\"14,15,16\" cs=\"KLM12:KLM34\" />"),
-              std::string::npos)
+    EXPECT_NE(text.find("<parkpos id=\"C1\" radius_change=\"true\" radius=\"30.0\">"), std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("<opt reg=\"\" airl=\"KLM\" type=\"B738\" day=\"2\" hh=\"14,15,16\" cs=\"KLM12:KLM34\" />"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("<parkpos id=\"C2\">"), std::string::npos);
     EXPECT_NE(text.find("<opt reg=\"\" airl=\"TRA\" type=\"B738\" soft=\"true\" day=\"3\" hh=\"1\" />"),
@@ -204,7 +207,8 @@ TEST_F(AirportFileTest, LearnedSaveWritesOnlyWhatChanged) {
 
     MAX_LIVE.store(0);
     ASSERT_TRUE(gf_saveAirportFile(record, "learned0.xml", true));
-    EXPECT_NE(test::readFile("learned0.xml").find("<parameter name=\"MAX_LIVE\" value=\"0\""), std::string::npos);
+    EXPECT_NE(test::readFile("learned0.xml").find("<parameter name=\"MAX_LIVE\" value=\"0\""),
+              std::string::npos);
 }
 
 TEST_F(AirportFileTest, HandmadeSaveHoldsFactorsAndFullSets) {
@@ -228,7 +232,8 @@ TEST_F(AirportFileTest, OptionsAreAlwaysWrittenWithAirlineAndType) {
     record.stands.push_back(lf_stand("A1"));
     record.stands[0].options.push_back(lf_option("PH-BXA", "XXX", "A320", 1, {2}));
     ASSERT_TRUE(gf_saveAirportFile(record, "reg.xml", true));
-    EXPECT_NE(test::readFile("reg.xml").find("<opt reg=\"PH-BXA\" airl=\"XXX\" type=\"A320\""), std::string::npos);
+    EXPECT_NE(test::readFile("reg.xml").find("<opt reg=\"PH-BXA\" airl=\"XXX\" type=\"A320\""),
+              std::string::npos);
 
     // Read back, the data base decides while it knows the registration...
     std::vector<Stand> known = lf_readStands("reg.xml");
@@ -242,8 +247,11 @@ TEST_F(AirportFileTest, OptionsAreAlwaysWrittenWithAirlineAndType) {
 }
 
 TEST_F(AirportFileTest, ReaderSplitsCallsignsSkipsTowsAndReadsBothHourForms) {
-    test::writeFile("r.xml", test::airportFile(test::parameter("altitude", "0"),
-                                               R"(<parkpos id="A1" latitude="1.5" longitude="2.5" heading="90" radius="1852" cargo="yes" ramp="0">
+    test::writeFile(
+        "r.xml",
+        test::airportFile(
+            test::parameter("altitude", "0"),
+            R"(<parkpos id="A1" latitude="1.5" longitude="2.5" heading="90" radius="1852" cargo="yes" ramp="0">
   <opt reg="" airl="KLM" type="B738" day="1" hh="14,15,16" cs="KLM12:KLM34" />
   <opt reg="" airl="KLM" type="B738" day="1" hh="1,2," cs="TOW 1" />
   <opt reg="" airl="KLM" type="B738" day="2" hh="1,2," cs="A:B:C" />
@@ -275,7 +283,8 @@ TEST_F(AirportFileTest, ReaderSplitsCallsignsSkipsTowsAndReadsBothHourForms) {
 }
 
 TEST_F(AirportFileTest, ARepeatedIdRefusesTheWholeList) {
-    test::writeFile("dup.xml", test::airportFile("", "<parkpos latitude=\"1\" />\n<parkpos latitude=\"2\" />\n"));
+    test::writeFile("dup.xml",
+                    test::airportFile("", "<parkpos latitude=\"1\" />\n<parkpos latitude=\"2\" />\n"));
     lf_appendStand("OLD", {}, StandPosition{}, 10.0, false, false, false);
     try {
         lf_readParkpositions(lf_load("dup.xml"));
@@ -288,10 +297,11 @@ TEST_F(AirportFileTest, ARepeatedIdRefusesTheWholeList) {
 }
 
 TEST_F(AirportFileTest, NamedParameterReaders) {
-    test::writeFile("p.xml", test::airportFile(test::parameter("WEEK", "Yes") + test::parameter("MAX_FIT", "12abc") +
-                                                   "<parameter name=\"NOVALUE\" />\n" +
-                                                   test::parameter("publisher", "Some Publisher"),
-                                               ""));
+    test::writeFile("p.xml",
+                    test::airportFile(test::parameter("WEEK", "Yes") + test::parameter("MAX_FIT", "12abc") +
+                                          "<parameter name=\"NOVALUE\" />\n" +
+                                          test::parameter("publisher", "Some Publisher"),
+                                      ""));
     const pugi::xml_document document = lf_load("p.xml");
     EXPECT_EQ(lf_readParameterBool(document, "WEEK"), true);
     EXPECT_EQ(lf_readParameterInt(document, "MAX_FIT"), 12);

@@ -31,7 +31,8 @@ protected:
 };
 
 TEST_F(AirportLocatorTest, LinkFileComesBeforeTheGeneratedFile) {
-    test::writeFile("airports/my_thirdparty2024/EHAM.txt", "archive/thirdparty/Some%20Publisher/EHAM.xml\r\n");
+    test::writeFile("airports/my_thirdparty2024/EHAM.txt",
+                    "archive/thirdparty/Some%20Publisher/EHAM.xml\r\n");
     test::writeFile("airports/my_thirdparty2024/EHAM.xml", "<x/>");
     EXPECT_EQ(gf_findAirportFile("EHAM"), "archive/thirdparty/Some%20Publisher/EHAM.xml");
 
@@ -96,7 +97,8 @@ TEST_F(AirportLocatorTest, LinkFileLines) {
         {"C:/Windows/x.xml\n", false, "unchanged"},
         {"archive/thirdparty/..%20/EHAM.xml\n", false, "unchanged"},
         {"archive/thirdparty/%2E%2E/EHAM.xml\n", false, "unchanged"},
-        {"archive/thirdparty/Some%20Publisher/EHAM.xml\n", true, "archive/thirdparty/Some%20Publisher/EHAM.xml"},
+        {"archive/thirdparty/Some%20Publisher/EHAM.xml\n", true,
+         "archive/thirdparty/Some%20Publisher/EHAM.xml"},
         {"archive//EHAM.xml\n", false, "unchanged"},
     };
     for (const LinkCase& c : cases) {
@@ -156,7 +158,8 @@ TEST_F(AirportLocatorTest, LearnedFilePaths) {
         {true, "archive/thirdparty/Some%20Publisher/EHAM.xml", "x",
          "airports/learned/thirdparty/Some Publisher/EHAM.xml"},
         {false, "airports/my_thirdparty2024/EHAM.xml", "P", "airports/learned2024/thirdparty/P/EHAM.xml"},
-        {false, "airports\\my_thirdparty2024\\EHAM.xml", "P Q", "airports/learned2024/thirdparty/P Q/EHAM.xml"},
+        {false, "airports\\my_thirdparty2024\\EHAM.xml", "P Q",
+         "airports/learned2024/thirdparty/P Q/EHAM.xml"},
         {true, "airports/my_thirdparty/EHAM.xml", "P", "airports/learned/thirdparty/P/EHAM.xml"},
         {true, "airports/my_simaddon/EHAM.xml", "simaddon", "airports/learned/simaddon/EHAM.xml"},
         {false, "airports/my_simaddon2024/EHAM.xml", "", "airports/learned2024/simaddon/EHAM.xml"},

@@ -17,7 +17,8 @@ AircraftDescriptor lf_aircraft(const std::string& airline, const std::string& ty
     return aircraft;
 }
 
-StandOption lf_option(std::uint32_t number, std::uint32_t day, std::initializer_list<int> hours, bool soft = false) {
+StandOption lf_option(std::uint32_t number, std::uint32_t day, std::initializer_list<int> hours,
+                      bool soft = false) {
     StandOption option;
     option.airline = "KLM";
     option.type = "B738";
@@ -78,8 +79,10 @@ TEST_F(StandOptionTest, AddOptionTakesAirlineAndTypeFromTheDataBase) {
 
 TEST_F(StandOptionTest, AddOptionWithABadHalfHourThrowsAndLeavesTheList) {
     StandOptions options{lf_option(1, 1, {3})};
-    EXPECT_THROW(gf_addOption(options, lf_aircraft("KLM", "B738"), false, {1, 48}, "", ""), std::out_of_range);
-    EXPECT_THROW(gf_addOption(options, lf_aircraft("KLM", "B738"), false, {1, -1}, "", ""), std::out_of_range);
+    EXPECT_THROW(gf_addOption(options, lf_aircraft("KLM", "B738"), false, {1, 48}, "", ""),
+                 std::out_of_range);
+    EXPECT_THROW(gf_addOption(options, lf_aircraft("KLM", "B738"), false, {1, -1}, "", ""),
+                 std::out_of_range);
     EXPECT_EQ(options.size(), 1u);
 }
 
@@ -146,7 +149,7 @@ TEST_F(StandOptionTest, CallsignOrTypeMatching) {
     const AircraftDescriptor klm = lf_aircraft("KLM", "B738");
     StandOption option = lf_option(1, 1, {3});
     option.callsign = "TRA1";
-    EXPECT_TRUE(gf_optionMatchesCallsignOrType("XYZ", klm, option));    // airline and type
+    EXPECT_TRUE(gf_optionMatchesCallsignOrType("XYZ", klm, option)); // airline and type
     EXPECT_TRUE(gf_optionMatchesCallsignOrType("TRA1", lf_aircraft("A", "B"), option));
     EXPECT_TRUE(gf_optionMatchesCallsignOrType("", lf_aircraft("A", "B"), option)); // empty second callsign
     option.soft = 1;

@@ -14,8 +14,8 @@ using StandsTest = test::AirportDataTest;
 std::vector<Stand> lf_pair(double metres) {
     std::vector<Stand> stands;
     stands.emplace_back("A1", StandOptions{}, StandPosition{52.0, 4.0, 0.0}, 20.0, false, false, false);
-    stands.emplace_back("A2", StandOptions{}, StandPosition{52.0 + test::degreesNorth(metres), 4.0, 0.0}, 20.0,
-                        false, false, false);
+    stands.emplace_back("A2", StandOptions{}, StandPosition{52.0 + test::degreesNorth(metres), 4.0, 0.0},
+                        20.0, false, false, false);
     return stands;
 }
 
@@ -54,8 +54,8 @@ TEST_F(StandsTest, ConstructionConvertsTheRadiusAndStartsClear) {
     EXPECT_EQ(stand.cargo, 1);
     EXPECT_EQ(stand.heli, 1);
     EXPECT_EQ(stand.ramp, 0);
-    EXPECT_EQ(stand.manual + stand.radiusChange + stand.cargoChange + stand.taken + stand.occupied + stand.blocked +
-                  stand.neighbourTaken + stand.duplicateName,
+    EXPECT_EQ(stand.manual + stand.radiusChange + stand.cargoChange + stand.taken + stand.occupied +
+                  stand.blocked + stand.neighbourTaken + stand.duplicateName,
               0);
     EXPECT_GE(stand.neighbours.capacity(), 8u);
 }
