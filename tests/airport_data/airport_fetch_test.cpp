@@ -11,21 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AirportFetchTest : public test::AirportDataTest {
-protected:
-    void SetUp() override {
-        AirportDataTest::SetUp();
-        MSFS_2020.store(false);
-    }
-
-    static void expectNoLeftovers() {
-        for (const auto& entry : fs::directory_iterator("."))
-            EXPECT_TRUE(entry.path().filename() == "Log.txt" || entry.path().filename() == "airports")
-                << entry.path();
-    }
-
-    test::DownloadServer server{folders.root() / "server"};
-};
+using AirportFetchTest = test::AirportServerTest;
 
 const std::string g_twoStands = test::airportFile(
     test::parameter("altitude", "10"), "<parkpos id=\"N1\" latitude=\"52.0\" longitude=\"4.0\" />\n"

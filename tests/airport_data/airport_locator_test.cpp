@@ -13,22 +13,7 @@ namespace {
 
 const std::string g_stockPath = "/downloads/MSFS/archive/stock/EHAM.xml";
 
-class AirportLocatorTest : public test::AirportDataTest {
-protected:
-    void SetUp() override {
-        AirportDataTest::SetUp();
-        MSFS_2020.store(false);
-    }
-
-    // Nothing but the log may be left in the working folder by a probe.
-    static void expectNoLeftovers() {
-        for (const auto& entry : fs::directory_iterator("."))
-            EXPECT_TRUE(entry.path().filename() == "Log.txt" || entry.path().filename() == "airports")
-                << entry.path();
-    }
-
-    test::DownloadServer server{folders.root() / "server"};
-};
+using AirportLocatorTest = test::AirportServerTest;
 
 TEST_F(AirportLocatorTest, LinkFileComesBeforeTheGeneratedFile) {
     test::writeFile("airports/my_thirdparty2024/EHAM.txt",

@@ -3,6 +3,7 @@
 #include "airport_data/stands.h"
 #include "core/data_base.h"
 #include "core/log.h"
+#include "core/settings.h"
 
 #include <fmt/format.h>
 
@@ -19,6 +20,17 @@ void AirportDataTest::TearDown() {
     gf_clearStands();
     g_registrations.clear();
     FolderTest::TearDown();
+}
+
+void AirportServerTest::SetUp() {
+    AirportDataTest::SetUp();
+    MSFS_2020.store(false);
+}
+
+void AirportServerTest::expectNoLeftovers() {
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_TRUE(entry.path().filename() == "Log.txt" || entry.path().filename() == "airports")
+            << entry.path();
 }
 
 std::string metaBlock() {

@@ -17,6 +17,17 @@ protected:
     void TearDown() override;
 };
 
+// With the download server on loopback and the 2024 simulator's folders.
+class AirportServerTest : public AirportDataTest {
+protected:
+    void SetUp() override;
+    // Nothing but the log and the airports folder may be left in the working
+    // folder by a probe or a look-up.
+    static void expectNoLeftovers();
+
+    DownloadServer server{folders.root() / "server"};
+};
+
 // Degrees of latitude for a distance in metres along a meridian (one
 // nautical mile per minute of arc).
 inline constexpr double degreesNorth(double metres) {
