@@ -18,7 +18,7 @@
 #include <cctype>
 #include <cstring>
 
-bool l_simQuit = false;
+bool g_simQuitReceived = false;
 
 namespace {
 
@@ -120,7 +120,7 @@ void lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* /*context*/) {
             lf_onOpen(*open);
         break;
     case SIMCONNECT_RECV_ID_QUIT:
-        l_simQuit = true;
+        g_simQuitReceived = true;
         lf_setFlightRunning(false);
         break;
     case SIMCONNECT_RECV_ID_EVENT:

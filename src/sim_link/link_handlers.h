@@ -22,9 +22,10 @@ void lf_onOpen(const SIMCONNECT_RECV_OPEN& open);
 void lf_onException(const SIMCONNECT_RECV_EXCEPTION& exception);
 // g_flightRunning and its window copy.
 void lf_setFlightRunning(bool running);
-// The QUIT message arrived on this connection (set by the dispatch; read and
-// cleared by SimClient).
-extern bool l_simQuit;
+// The QUIT message arrived on this connection. Unit dispatch; set by the
+// dispatch, read and cleared by SimClient, both on the link thread; cleared
+// by the restart after the thread ended.
+extern bool g_simQuitReceived;
 
 // sim_definitions.cpp: registration once the connection is open, and its
 // undoing before the connection closes.

@@ -59,7 +59,7 @@ bool lf_dispatchUntilStopped(const std::stop_token& stop) {
         const HRESULT result = SimConnect_CallDispatch(g_simConnect, lf_dispatch, nullptr);
         const auto after = std::chrono::steady_clock::now();
         if (FAILED(result)) {
-            if (l_simQuit || ++failures >= kLostAfterFailures)
+            if (g_simQuitReceived || ++failures >= kLostAfterFailures)
                 return false;
         } else {
             failures = 0;
@@ -69,12 +69,15 @@ bool lf_dispatchUntilStopped(const std::stop_token& stop) {
     return true;
 }
 
-// The connection ends with the thread: the simulator removes what it created
-// and stops sending to a client that no longer listens.
-void lf_closeOnStop() {
+// Unregisters and closes the connection under g_simConnectMutex: the main
+// loop may still be sending.
+void lf_closeConnection() {
     gf_setStatusValue(g_statusWindow.simConnected, 0, StatusBand::status);
     std::lock_guard lock(g_simConnectMutex);
-    if (g_simConnect != nullptr && FAILED(SimConnect_Close(g_simConnect)))
+    if (g_simConnect == nullptr)
+        return;
+    lf_clearSimData();
+    if (FAILED(SimConnect_Close(g_simConnect)))
         gf_logError("SimConnect close failed!");
     g_simConnect = nullptr;
 }
@@ -102,7 +105,7 @@ void lf_runConnection(const std::stop_token& stop) {
             std::lock_guard lock(g_simConnectMutex);
             g_simConnect = handle;
         }
-        l_simQuit = false;
+        g_simQuitReceived = false;
         g_waitingForSim.store(0);
         lf_defineSimData();
         bool stopped = false;
@@ -114,7 +117,10 @@ void lf_runConnection(const std::stop_token& stop) {
             lf_lostConnection();
             return;
         }
-        lf_closeOnStop();
+        // The connection ends with the thread: the simulator removes what
+        // the link created and stops sending to a client that no longer
+        // listens.
+        lf_closeConnection();
     }
 }
 
@@ -149,16 +155,7 @@ void SimClient(std::stop_token stop) {
 }
 
 void lf_closeSim() {
-    gf_setStatusValue(g_statusWindow.simConnected, 0, StatusBand::status);
-    {
-        std::lock_guard lock(g_simConnectMutex);
-        if (g_simConnect != nullptr) {
-            lf_clearSimData();
-            if (FAILED(SimConnect_Close(g_simConnect)))
-                gf_logError("SimConnect close failed!");
-            g_simConnect = nullptr;
-        }
-    }
+    lf_closeConnection();
     if (g_exitInProgress.load() == 0) {
         gf_log(fmt::format("{} Flight Simulator no longer connected, {} will stop ...", gf_utcClockText(),
                            g_shortName));

@@ -22,7 +22,7 @@ void gf_resetSimLink() {
     }
     g_waitingForSim.store(1);
     g_flightRunning.store(0);
-    l_simQuit = false;
+    g_simQuitReceived = false;
 
     g_userStateCache.store(UserState{});
     g_userPreviousFix = LatLon{};
