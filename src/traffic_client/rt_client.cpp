@@ -2,3 +2,4 @@
 
 RtTrafficClient g_rtTrafficClient;
 std::atomic<bool> g_rtProfessional{false};
+RtWeatherClient g_rtWeatherClient;

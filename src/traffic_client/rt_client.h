@@ -6,9 +6,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 class RtTrafficClient {
 public:
+    // Time offset in minutes (0..40320) sent as "toffset" with every data
+    // request; 0 is live traffic. Written by the window's time shift (GUI
+    // thread, start-up thread, main loop); read by the Traffic Reader.
+    std::atomic<std::int32_t> toffset{0};
     // Report time (seconds since 1970, UTC) of the newest converted live
     // entry; 0 before the first and after a reset. Written by the Traffic
     // Reader thread, read by the time source on any thread.
@@ -21,3 +26,13 @@ extern RtTrafficClient g_rtTrafficClient;
 // (start-up thread) and the exit thread; read by the time source, the
 // simulator link and the window.
 extern std::atomic<bool> g_rtProfessional;
+
+// The weather client: the Weather Reader's side of the service.
+class RtWeatherClient {
+public:
+    // As the traffic client's: the window writes both together.
+    std::atomic<std::int32_t> toffset{0};
+};
+
+// The weather client. Program lifetime.
+extern RtWeatherClient g_rtWeatherClient;
