@@ -11,6 +11,8 @@
 // Threads: any thread requests; the flags are atomics read everywhere.
 #pragma once
 
+#include "shell/exit_flags.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string_view>
@@ -36,25 +38,15 @@ constexpr bool gf_isRestart(ExitReason reason) {
 // The reason of the exit in progress; set by gf_requestExit, back to
 // notYetSet after a restart (exit thread).
 extern std::atomic<ExitReason> g_exitReason;
-// An exit sequence runs. Taken by gf_requestExit (any thread), cleared by
-// the exit thread at its end or before a restart's countdown.
-extern std::atomic<bool> g_exitInProgress;
-// The user closed the program (reason USER CLOSED SIM). Exit thread.
-extern std::atomic<bool> g_userClosed;
 // The running exit sequence restarts. Set and cleared by the exit thread;
 // read by the next start-up, which skips the update checks.
 extern std::atomic<bool> g_restarting;
 // A reader stopped with an error that needs no new login. Set by the
 // readers (gf_readerStopped); turned into SYSTEM ERROR by the main loop.
-extern std::atomic<bool> g_readerError;
+extern std::atomic<std::uint8_t> g_readerError;
 // The running worker threads (start-up, simulator link, the two readers,
 // the exit thread). Each adds itself while it runs; the exit waits on it.
 extern std::atomic<std::uint32_t> g_activeThreads;
-
-// True once an exit began or the user closed the program.
-inline bool gf_exitRequested() {
-    return g_exitInProgress.load() || g_userClosed.load();
-}
 
 // Asks for an exit or a restart; delay (seconds) counts down before a
 // restart. Ignored while an exit runs. Any thread.

@@ -7,10 +7,10 @@
 #include <thread>
 
 std::atomic<ExitReason> g_exitReason{ExitReason::notYetSet};
-std::atomic<bool> g_exitInProgress{false};
-std::atomic<bool> g_userClosed{false};
+std::atomic<std::uint8_t> g_exitInProgress{0};
+std::atomic<std::uint8_t> g_userClosed{0};
 std::atomic<bool> g_restarting{false};
-std::atomic<bool> g_readerError{false};
+std::atomic<std::uint8_t> g_readerError{0};
 std::atomic<std::uint32_t> g_activeThreads{0};
 
 void (*g_exitSequence)(std::uint32_t delaySeconds) = FinalExit;
@@ -34,7 +34,7 @@ std::string_view gf_exitReasonName(ExitReason reason) {
 }
 
 void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds) {
-    if (g_exitInProgress.exchange(true))
+    if (g_exitInProgress.exchange(1) != 0)
         return;
     g_exitReason.store(reason);
     try {
@@ -43,7 +43,7 @@ void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds) {
         // Without the exit thread nothing would ever end the program or
         // clear the flag: say so and let a later request try again.
         gf_showError(fmt::format("FinalExit: {}", e.what()));
-        g_exitInProgress.store(false);
+        g_exitInProgress.store(0);
     }
 }
 
@@ -52,5 +52,5 @@ void gf_readerStopped(std::string_view readerName, bool restart) {
     if (restart)
         gf_requestExit(ExitReason::restart, 15);
     else
-        g_readerError.store(true);
+        g_readerError.store(1);
 }

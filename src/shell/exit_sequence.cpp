@@ -41,7 +41,7 @@ void lf_restartCountdown(std::uint32_t seconds) {
 }
 
 void lf_finalExit(std::uint32_t delaySeconds) {
-    g_exitInProgress.store(true);
+    g_exitInProgress.store(1);
     const ExitReason reason = g_exitReason.load();
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason)));
     if (reason == ExitReason::restart)
@@ -52,7 +52,7 @@ void lf_finalExit(std::uint32_t delaySeconds) {
         std::this_thread::sleep_for(5s);
     if (reason == ExitReason::userClosedSim) {
         gf_logLine(fmt::format("User closed {}", g_shortName));
-        g_userClosed.store(true);
+        g_userClosed.store(1);
     }
     if (g_simClientThread.joinable())
         g_simClientThread.request_stop();
@@ -60,17 +60,17 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     lf_waitForWorkers();
     if (gf_isRestart(reason)) {
         gf_clearError();
-        g_userClosed.store(false);
-        g_readerError.store(false);
+        g_userClosed.store(0);
+        g_readerError.store(0);
         g_exitReason.store(ExitReason::notYetSet);
         // From here a new exit request is accepted and ends the countdown;
         // the new sequence then decides alone how the program goes on.
-        g_exitInProgress.store(false);
+        g_exitInProgress.store(0);
         lf_restartCountdown(delaySeconds);
         if (gf_exitRequested())
             return;
     } else {
-        g_exitInProgress.store(false);
+        g_exitInProgress.store(0);
     }
     if (ui::hasMainWindow())
         ui::postMessage(gf_isRestart(reason) ? WM_APP_STARTUP : WM_APP_FINISH);
