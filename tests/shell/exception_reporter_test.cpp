@@ -48,16 +48,17 @@ TEST_F(ExceptionReporterTest, TheTypeDecidesTheTextAndTheExit) {
                                                      std::make_error_code(std::errc::permission_denied));
          },
          "lf_startUpORVL: filesystem error: create_directory: Permission denied [output]", true},
-        {"json", [] { (void)nlohmann::json::parse("{"); }, "", true},
+        {"json", [] { static_cast<void>(nlohmann::json::parse("{").size()); }, "", true},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.what);
         g_exitInProgress.store(0);
         report("lf_startUpORVL", c.thrower);
-        if (!c.shown.empty())
+        if (!c.shown.empty()) {
             EXPECT_EQ(error(), c.shown);
-        else
+        } else {
             EXPECT_EQ(error().rfind("lf_startUpORVL: [json.exception.parse_error", 0), 0u) << error();
+        }
         EXPECT_EQ(g_exitInProgress.load() != 0, c.endsProgram);
         if (c.endsProgram)
             EXPECT_EQ(g_exitReason.load(), ExitReason::systemError);

@@ -50,8 +50,9 @@ TEST_F(WindowControlsTest, TheWindowCreatesEveryControlInItsStartState) {
         ASSERT_TRUE(ui::hasControl(row.id));
         // Check boxes start usable, boxes and buttons wait for the start-up.
         EXPECT_EQ(ui::isEnabled(row.id), row.kind == ControlRow::checkBox);
-        if (row.kind == ControlRow::edit)
+        if (row.kind == ControlRow::edit) {
             EXPECT_EQ(ui::text(row.id), "");
+        }
     }
     EXPECT_FALSE(ui::hasControl(32853)) << "MAX_FIT is shown through MAX_FIT_FL only";
     EXPECT_EQ(ui::text(32838), "Re-read");
