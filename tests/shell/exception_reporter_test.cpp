@@ -60,8 +60,9 @@ TEST_F(ExceptionReporterTest, TheTypeDecidesTheTextAndTheExit) {
             EXPECT_EQ(error().rfind("lf_startUpORVL: [json.exception.parse_error", 0), 0u) << error();
         }
         EXPECT_EQ(g_exitInProgress.load() != 0, c.endsProgram);
-        if (c.endsProgram)
+        if (c.endsProgram) {
             EXPECT_EQ(g_exitReason.load(), ExitReason::systemError);
+        }
     }
 }
 
