@@ -99,9 +99,11 @@ void gf_enableControls() {
     gf_enableControl(RT_PARKTRAFFIC_ONLY, true);
     gf_parkTrafficOnlyControls();
     gf_enableControl(CUSTOM_MAX_PARK, true);
-    // Never saved: every start begins at 30 per cent.
+    // Never saved: every start begins at 30 per cent. An empty box stays
+    // empty while the parking controls are out of use.
     parking_percentage.store(30);
-    gf_showIntParameter(parking_percentage);
+    if (!RT_PARKTRAFFIC_ONLY.get())
+        gf_showIntParameter(parking_percentage);
 
     const bool autoRange = AUTO_RANGE.get();
     gf_enableControl(AUTO_RANGE, true);

@@ -52,8 +52,9 @@ const IntCase kIntCases[] = {
     {&LATERAL_RANGE, 12, "", 40, "The new LATERAL_RANGE is 40", true},
     {&LATERAL_RANGE, 40, "99999999999", 40, "", false},
     {&LATERAL_RANGE, 40, "-5", 2, "The new LATERAL_RANGE is 2", true},
-    {&parking_percentage, 30, "", 0, "The new parking_percentage is 0", false},
-    {&parking_percentage, 30, "45", 45, "The new parking_percentage is 45", false},
+    // The parking renewal that follows announces itself.
+    {&parking_percentage, 30, "", 0, "ORVL will respond in 15 seconds ...", false},
+    {&parking_percentage, 30, "45", 45, "ORVL will respond in 15 seconds ...", false},
     {&MAX_LIVE, -1, "+250", 250, "The new MAX_LIVE is 250", true},
 };
 

@@ -126,6 +126,8 @@ TEST_F(MainWindowTest, TheStartUpLoadsTheSettingsAndEnablesTheControls) {
                                       "<parameter name=\"MSFS_2020\" value=\"false\"/></parameters>");
     ui::postMessage(WM_APP_STARTUP);
     ui::processPending();
+    for (int i = 0; i < 500 && !ui::isEnabled(ALL_INSTALL_PATH.controlId); ++i)
+        std::this_thread::sleep_for(10ms);
     lf_waitForWorkers();
     EXPECT_EQ(error(), "");
     EXPECT_EQ(ui::text(MAX_LIVE.controlId), "77");

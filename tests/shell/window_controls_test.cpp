@@ -1,3 +1,4 @@
+#include "core/setting_controls.h"
 #include "core/settings.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
@@ -79,6 +80,7 @@ TEST_F(WindowControlsTest, StartUpEnablesTheSettingsBoxes) {
 TEST_F(WindowControlsTest, ParkTrafficOnlyDisablesAndEmptiesTheParkingControls) {
     MAX_FIT_FL.store(3.5f);
     RT_PARKTRAFFIC_ONLY.store(true);
+    gf_showCheckBox(RT_PARKTRAFFIC_ONLY);
     gf_enableControls();
     const std::uint16_t parking[] = {parking_percentage.controlId, MAX_FIT_FL.controlId,
                                      INITIAL_LOAD_ONLY.controlId,  PARK_SOFT.controlId,
