@@ -35,7 +35,7 @@ void lf_close() {
     gf_requestExit(ExitReason::userClosedSim, 0);
 }
 
-void lf_startTrafficRun() {
+void lf_startStartUpThread() {
     try {
         g_startUpThread = std::jthread(lf_startUpORVL);
         g_startUpThread.detach();
@@ -57,7 +57,7 @@ void lf_finish() {
 
 void lf_appMessage(std::uint32_t message) {
     if (message == WM_APP_STARTUP)
-        lf_startTrafficRun();
+        lf_startStartUpThread();
     else if (message == WM_APP_FINISH)
         lf_finish();
 }
