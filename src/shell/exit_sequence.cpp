@@ -72,6 +72,9 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     } else {
         g_exitInProgress.store(0);
     }
+    // Flushed before the message: the finish closes the log and ends the
+    // process, after which this thread must not touch it.
+    gf_flushLog();
     if (ui::hasMainWindow())
         ui::postMessage(gf_isRestart(reason) ? WM_APP_STARTUP : WM_APP_FINISH);
 }
@@ -85,9 +88,9 @@ void FinalExit(std::uint32_t delaySeconds) {
         lf_finalExit(delaySeconds);
     } catch (...) {
         gf_reportException("FinalExit");
+        gf_flushLog();
         // A failed sequence must still end the program: nothing else would.
         if (ui::hasMainWindow())
             ui::postMessage(WM_APP_FINISH);
     }
-    gf_flushLog();
 }

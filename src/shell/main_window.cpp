@@ -1,5 +1,4 @@
 #include "shell/main_window.h"
-#include "core/exceptions.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
@@ -29,6 +29,8 @@ namespace {
 // against a state that never finished.
 constexpr int kReadyPolls = 18;
 constexpr auto kReadyPollInterval = std::chrono::milliseconds(50);
+constexpr int kWorkerEndPolls = 100;
+constexpr auto kWorkerEndPollInterval = std::chrono::milliseconds(10);
 
 void lf_close() {
     gf_showMessage(fmt::format("Close window button clicked, closing {} ...", g_shortName), false);
@@ -107,6 +109,10 @@ int lf_runMainWindow(ui::Backend backend) {
     ui::postMessage(WM_APP_STARTUP);
     const int code = ui::runMessageLoop();
     ui::destroyMainWindow();
+    // The exit thread counts itself out just after its last message; give
+    // it (and a worker ending with it) a moment before the process ends.
+    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
+        std::this_thread::sleep_for(kWorkerEndPollInterval);
     return code;
 }
 
