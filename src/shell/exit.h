@@ -51,8 +51,10 @@ extern std::atomic<std::uint32_t> g_activeThreads;
 // Asks for an exit or a restart; delay (seconds) counts down before a
 // restart. Ignored while an exit runs. Any thread.
 void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds);
-// What gf_requestExit starts on its new thread: FinalExit. Tests put an
-// observer here so that a request does not run the whole exit sequence.
+// What gf_requestExit starts on its new thread: FinalExit. Unit
+// exit_request.cpp; written only before any request is made (tests put an
+// observer here, so a request does not run the whole exit sequence), read
+// by gf_requestExit on any thread.
 extern void (*g_exitSequence)(std::uint32_t delaySeconds);
 // The exit sequence, on its own detached thread.
 void FinalExit(std::uint32_t delaySeconds);
