@@ -52,6 +52,10 @@ const IntCase kIntCases[] = {
     {&LATERAL_RANGE, 12, "", 40, "The new LATERAL_RANGE is 40", true},
     {&LATERAL_RANGE, 40, "99999999999", 40, "", false},
     {&LATERAL_RANGE, 40, "-5", 2, "The new LATERAL_RANGE is 2", true},
+    {&LATERAL_RANGE, 40,
+     "\xff"
+     "50",
+     40, "", false}, // no UTF-16 for it: unchanged
     // The parking renewal that follows announces itself.
     {&parking_percentage, 30, "", 0, "ORVL will respond in 15 seconds ...", false},
     {&parking_percentage, 30, "45", 45, "ORVL will respond in 15 seconds ...", false},
