@@ -5,7 +5,6 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/version.h"
-#include "platform/win32/shell_folders.h"
 #include "traffic_client/service_key.h"
 
 #include <fmt/format.h>
@@ -16,14 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The service-key file in the working folder, and the one the service's own
-// application keeps under the roaming folder.
-const fs::path kServiceKeyFile = "RealTraffic.lic";
-
-fs::path lf_serviceAppKeyFile() {
-    return gf_shellFolderPath(win32::CSIDL_APPDATA) / "InsideSystems" / "RealTraffic.lic";
-}
 
 // Keys of parameters.xml that no version reads any more.
 constexpr std::array<const char*, 17> kObsoleteKeys = {"AFG_AUTOMATIC",
@@ -55,10 +46,11 @@ void lf_recordRunningVersion() {
 // First run: take over the key file of the service's own application when
 // there is one, else leave a template for the user to fill in.
 void lf_provideServiceKeyFile() {
-    if (fs::exists(kServiceKeyFile))
+    const fs::path keyFile = gf_localServiceKeyPath();
+    if (fs::exists(keyFile))
         return;
-    const fs::path source = lf_serviceAppKeyFile();
-    if (fs::exists(source) && fs::copy_file(source, kServiceKeyFile)) {
+    const fs::path source = gf_appServiceKeyPath();
+    if (fs::exists(source) && fs::copy_file(source, keyFile)) {
         gf_logLine(fmt::format("copied your \"{}\" to here", source.string()));
         return;
     }
@@ -157,7 +149,7 @@ void lf_migrateVersion() {
     if (stored != g_programVersion)
         lf_recordRunningVersion();
     if (!(g_programVersion > stored)) {
-        if (!fs::exists(kServiceKeyFile))
+        if (!fs::exists(gf_localServiceKeyPath()))
             gf_writeServiceKeyTemplate();
         return;
     }

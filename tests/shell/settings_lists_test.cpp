@@ -53,9 +53,10 @@ TEST_F(SettingsListsTest, AFirstRunWithoutAnyKeyFileWritesTheTemplate) {
     lf_loadSettingsLists();
     EXPECT_EQ(test::readFile("RealTraffic.lic"),
               R"({"License":"fill in your license here","Name":"not relevant"})");
-    EXPECT_NE(test::logText().find(
-                  "A RealTraffic license file \"RealTraffic.lic\" created to fill in your license"),
-              std::string::npos);
+    EXPECT_NE(
+        test::logText().find(fmt::format("A RealTraffic license file \"{}\" created to fill in your license",
+                                         fs::absolute("RealTraffic.lic").string())),
+        std::string::npos);
 }
 
 TEST_F(SettingsListsTest, AnUpdateFromVersionNineRescansAndCleansUp) {
