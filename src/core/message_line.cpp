@@ -1,5 +1,10 @@
 #include "core/message_line.h"
+#include "core/encoding.h"
 #include "core/log.h"
+#include "platform/win32/utf.h"
+#include "shell/status_window.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -10,7 +15,9 @@ namespace {
 constexpr std::int32_t kInformationTimeout = 25;
 
 // Asks the window to repaint the message band; the painter reads the texts.
-void lf_invalidateBand() {}
+void lf_invalidateBand() {
+    gf_invalidateBand(StatusBand::message);
+}
 
 } // namespace
 
@@ -60,4 +67,22 @@ void gf_messageLineTick() {
             lf_invalidateBand();
         }
     }
+}
+
+void gf_drawText(int x, int y, const std::string& text, ui::Colour colour) {
+    ui::Painter* painter = g_statusWindow.painter;
+    if (!painter)
+        return;
+    // The toolkit draws UTF-8, but only text that would also convert to
+    // UTF-16 is drawn, so a broken text shows the same fault everywhere.
+    try {
+        gf_utf8ToUtf16(text);
+    } catch (const win32::Utf8ConversionException& e) {
+        gf_log(fmt::format("{} conversion exception {}, error code: {}", text, e.what(), e.errorCode()));
+        return;
+    } catch (const std::overflow_error& e) {
+        gf_log(fmt::format("{} {}", text, e.what()));
+        return;
+    }
+    painter->text({x, y}, text, colour);
 }

@@ -5,7 +5,12 @@
 // while it is up. Any thread may show a text: it is stored under the
 // message-line mutex and the band is invalidated; only the painter draws.
 // Lock order: the message-line mutex before g_logMutex.
+//
+// gf_drawText is the painter's one way to draw text; it lives here with the
+// band it was first made for.
 #pragma once
+
+#include "platform/ui/ui.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +36,11 @@ void gf_showError(const std::string& text);
 void gf_showMessage(const std::string& text, bool log);
 void gf_clearMessage();
 void gf_clearError();
+// Draws a UTF-8 text in a colour with its top-left corner at (x, y), with the
+// painter of the paint in progress (nothing outside a paint). Never throws: a
+// text that is not valid UTF-8 is logged and not drawn.
+void gf_drawText(int x, int y, const std::string& text, ui::Colour colour);
+
 // The per-second time-out step: counts one second and clears an information
 // text that has been up for 25 seconds.
 void gf_messageLineTick();
