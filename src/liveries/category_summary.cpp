@@ -37,7 +37,8 @@ void lf_switchOffCategory(CheckBoxParameter& setting, const char* what) {
     if (setting.get()) {
         setting.store(false);
         gf_saveBoolParameter(setting);
-        gf_logLine(fmt::format("{} temporary switched off because you do not have {} installed", setting.name, what));
+        gf_logLine(fmt::format("{} temporary switched off because you do not have {} installed", setting.name,
+                               what));
     }
     gf_enableControl(setting, false);
 }

@@ -48,7 +48,8 @@ struct CfgWalkState {
 };
 
 bool lf_endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Titles of two study-level aircraft families that have no AI model, and
@@ -73,8 +74,8 @@ std::string lf_registrationOfAtcId(const std::string& value, const std::string& 
             return {};
         }
         if (piece.size() > 12) {
-            gf_logLine(fmt::format("regcode: {}, has more than 12 chars or contains UTF16 chars in \"{}\"?", piece,
-                                   title));
+            gf_logLine(fmt::format("regcode: {}, has more than 12 chars or contains UTF16 chars in \"{}\"?",
+                                   piece, title));
             return {};
         }
         if (piece.find('*') != std::string::npos) {
@@ -258,8 +259,9 @@ bool lf_checkFltsimNumbering(const std::vector<std::string>& lines, const std::s
         if (number == static_cast<std::int32_t>(expected))
             continue;
         lf_addInvalidCfgFile(cfgPath + " contains " +
-                             (number == 10000 ? std::string("a [fltsim.] section without a number")
-                                              : fmt::format("non-consecutive [fltsim.x] numbers at .x={}", number)));
+                             (number == 10000
+                                  ? std::string("a [fltsim.] section without a number")
+                                  : fmt::format("non-consecutive [fltsim.x] numbers at .x={}", number)));
         return false;
     }
     return true;

@@ -83,7 +83,8 @@ std::string lf_aircraftTypeOfFile(const std::string& cfgPath, const std::vector<
     }
     // Two package families are known to come without either key; they are
     // not worth a line.
-    if (cfgPath.find("pmdg-aircraft-7") == std::string::npos && cfgPath.find("fnx-aircraft-3") == std::string::npos)
+    if (cfgPath.find("pmdg-aircraft-7") == std::string::npos &&
+        cfgPath.find("fnx-aircraft-3") == std::string::npos)
         lf_addInvalidCfgFile("Line icao_type_designator= is missing in [General] section of " + cfgPath);
     return {};
 }

@@ -64,7 +64,8 @@ void lf_readTxtDontUse() {
                            g_myRegcodesFolder.string()));
 }
 
-void lf_readTxtDontUseLine(const fs::path& filePath, std::set<std::string>& seenTitles, const std::string& line) {
+void lf_readTxtDontUseLine(const fs::path& filePath, std::set<std::string>& seenTitles,
+                           const std::string& line) {
     if (line.empty())
         return;
     const std::vector<std::string> pieces = gf_splitSemicolon(line);
@@ -78,7 +79,8 @@ void lf_readTxtDontUseLine(const fs::path& filePath, std::set<std::string>& seen
         if (seenTitles.insert(title).second)
             lf_addDontUseTitle(title);
         else
-            gf_logError(fmt::format("don't use title \"{}\" not unique in file {}", title, filePath.string()));
+            gf_logError(
+                fmt::format("don't use title \"{}\" not unique in file {}", title, filePath.string()));
         return;
     }
     if (!seenTitles.insert(pieces.front()).second)

@@ -13,8 +13,8 @@
 
 #include <array>
 #include <future>
-#include <unordered_map>
 #include <thread>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -78,8 +78,9 @@ void lf_startScanTask(std::list<PendingScan>& pending, std::int32_t folderIndex,
 } // namespace
 
 bool lf_isSkippedFolder(const std::string& pathText) {
-    static const std::array<const char*, 9> words = {"airport",     "lvfr",     "mkstudios", "simwings", "fsdreamteam",
-                                                     "navigraph",   "flytampa", "inibuilds", "_CVT_"};
+    static const std::array<const char*, 9> words = {"airport",  "lvfr",        "mkstudios",
+                                                     "simwings", "fsdreamteam", "navigraph",
+                                                     "flytampa", "inibuilds",   "_CVT_"};
     if (pathText.size() >= 250)
         return true;
     for (const char* word : words)
@@ -89,7 +90,8 @@ bool lf_isSkippedFolder(const std::string& pathText) {
 }
 
 bool lf_isAircraftCfgName(const fs::path& path) {
-    return gf_upperAscii(path.extension().string()) == ".CFG" && gf_upperAscii(path.stem().string()) == "AIRCRAFT";
+    return gf_upperAscii(path.extension().string()) == ".CFG" &&
+           gf_upperAscii(path.stem().string()) == "AIRCRAFT";
 }
 
 void lf_findAiPackages(const fs::path& community, std::vector<std::string>& found) {
@@ -109,7 +111,8 @@ void lf_findAiPackages(const fs::path& community, std::vector<std::string>& foun
 
 void lf_scanLiveryFolder(std::int32_t folderIndex, const fs::path& folder, std::list<LiveryData>& store) {
     std::list<PendingScan> pending;
-    const auto options = fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied;
+    const auto options =
+        fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, options, ec);
     if (ec)

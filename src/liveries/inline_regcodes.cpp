@@ -42,5 +42,6 @@ void lf_collectInlineRegcodes() {
         return;
     std::filesystem::create_directories(g_outputErrorsFolder);
     gf_writeListLines(clashes, g_inlineRegcodesPath);
-    gf_logError(fmt::format("{} in-line regcode clashes, see \"{}\"", clashes.size(), g_inlineRegcodesPath.string()));
+    gf_logError(
+        fmt::format("{} in-line regcode clashes, see \"{}\"", clashes.size(), g_inlineRegcodesPath.string()));
 }

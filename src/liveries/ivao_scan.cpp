@@ -64,7 +64,8 @@ std::string lf_modelFolderName(std::string_view path, std::string_view setFolder
     const Component& set = parts[n - 5];
     const std::string_view model = parts[n - 2].text;
     if (!lf_equalsNoCase(set.text, setFolder) || !lf_equalsNoCase(parts[n - 4].text, "SimObjects") ||
-        !lf_equalsNoCase(parts[n - 3].text, "Airplanes") || !lf_equalsNoCase(parts[n - 1].text, "aircraft.cfg"))
+        !lf_equalsNoCase(parts[n - 3].text, "Airplanes") ||
+        !lf_equalsNoCase(parts[n - 1].text, "aircraft.cfg"))
         return {};
     if (set.start < 2) // nothing before the separator ahead of the set folder
         return {};
@@ -127,7 +128,8 @@ bool lf_readIvaoKeys(IvaoSection& s, const std::vector<std::string>& lines, cons
             if (lf_readTitle(line, scratch)) {
                 s.title = gf_trim(scratch);
                 if (s.title.size() != scratch.size())
-                    gf_logLine(fmt::format("removed spaces around title \"{}\" --> \"{}\"", scratch, s.title));
+                    gf_logLine(
+                        fmt::format("removed spaces around title \"{}\" --> \"{}\"", scratch, s.title));
                 scratch.clear();
                 continue;
             }
@@ -159,7 +161,8 @@ bool lf_readIvaoKeys(IvaoSection& s, const std::vector<std::string>& lines, cons
 
 // One section: a record, not yet claimed, or nothing when refused.
 SectionLiveries lf_makeIvaoLivery(std::int32_t folderIndex, std::vector<std::string>& lines,
-                                  const std::string& model, const std::string& cfgPath, const std::string& folder) {
+                                  const std::string& model, const std::string& cfgPath,
+                                  const std::string& folder) {
     const std::string header = lines.front();
     const std::string where = folder + " " + header;
     const bool winglets = lf_hasWinglets(folder);
@@ -254,7 +257,8 @@ std::string lf_ivaoModelCode(const std::string& cfgPath) {
 
 std::string lf_ivaoTitleAirline(const std::string& title, const std::string& modelCode, bool winglets) {
     const std::string prefix = winglets ? modelCode + "W" : modelCode;
-    if (title.size() < prefix.size() || !lf_equalsNoCase(std::string_view(title).substr(0, prefix.size()), prefix))
+    if (title.size() < prefix.size() ||
+        !lf_equalsNoCase(std::string_view(title).substr(0, prefix.size()), prefix))
         return {};
     std::size_t i = prefix.size();
     while (i < title.size() && lf_isPatternSpace(title[i]))
@@ -270,8 +274,8 @@ std::string lf_ivaoTitleAirline(const std::string& title, const std::string& mod
 
 namespace {
 
-CfgScanResult lf_ivaoLiveriesOfLines(std::int32_t folderIndex, const std::string& cfgPath, const std::string& model,
-                                     const std::vector<std::string>& lines) {
+CfgScanResult lf_ivaoLiveriesOfLines(std::int32_t folderIndex, const std::string& cfgPath,
+                                     const std::string& model, const std::vector<std::string>& lines) {
     if (!lf_checkFltsimNumbering(lines, cfgPath))
         return {};
     const std::string folder = lf_folderOfPathText(cfgPath);

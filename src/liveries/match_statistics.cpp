@@ -24,14 +24,15 @@ bool lf_isRefusedTitle(std::string_view title) {
 }
 
 void gf_recordFailedLivery(const AiAircraft& aircraft) {
-    gf_showMessage(fmt::format("{} \"{}\" could not be created by your Sim!", aircraft.callsign, aircraft.title),
-                   true);
+    gf_showMessage(
+        fmt::format("{} \"{}\" could not be created by your Sim!", aircraft.callsign, aircraft.title), true);
     g_uncreatableLiveries.emplace_back(aircraft.title);
     g_uncreatableTitleSet.emplace(aircraft.title);
     g_failedLiveryKeys.push_back(aircraft.type + " " + aircraft.airline);
     if (g_uncreatableLiveries.size() < g_refusedTitleLimit)
         return;
-    const std::string text = fmt::format("there are too many liveries that could not be created by {}!", g_simName);
+    const std::string text =
+        fmt::format("there are too many liveries that could not be created by {}!", g_simName);
     gf_logLine(fmt::format("\n{}Error 81, {}\n", g_errorPrefix, text));
     throw orv::UserErrorException(81, text + ", see Log.txt");
 }

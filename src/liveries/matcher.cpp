@@ -44,16 +44,17 @@ bool lf_isSmallCategory(std::uint32_t category) {
 int lf_matchByEvidence(AiAircraft& aircraft, int depth, bool withoutAirline) {
     if (depth < 2)
         return 0;
-    if (aircraft.airline == g_privateAirline && lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
+    if (aircraft.airline == g_privateAirline &&
+        lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
         return 4;
     const std::string registrationOperator = gf_operatorOfRegistration(aircraft.registration);
     const bool byAirline = withoutAirline || !aircraft.airline.empty();
     // The airline of the registration record is tried only when that
     // record names an operator (the aircraft flies for someone else).
-    if (byAirline && (lf_matchAirlineModel(aircraft, aircraft.airline, aircraft.type) ||
-                      (!registrationOperator.empty() &&
-                       lf_matchAirlineModel(aircraft, gf_airlineOfRegistration(aircraft.registration),
-                                            aircraft.type))))
+    if (byAirline &&
+        (lf_matchAirlineModel(aircraft, aircraft.airline, aircraft.type) ||
+         (!registrationOperator.empty() &&
+          lf_matchAirlineModel(aircraft, gf_airlineOfRegistration(aircraft.registration), aircraft.type))))
         return 2;
     if (depth < 3)
         return 0;
@@ -74,7 +75,8 @@ int lf_matchByEvidence(AiAircraft& aircraft, int depth, bool withoutAirline) {
     // of another airline: an airliner in foreign colours would be wrong.
     if (!lf_isSmallCategory(aircraft.category))
         return 0;
-    if (aircraft.airline != g_privateAirline && lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
+    if (aircraft.airline != g_privateAirline &&
+        lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
         return 4;
     if (lf_matchModel(aircraft, aircraft.type))
         return 5;
@@ -136,7 +138,8 @@ bool lf_matchRegcode(AiAircraft& aircraft) {
 }
 
 void gf_matchLiveLivery(AiAircraft& aircraft) {
-    const int step = lf_matchRegcode(aircraft) ? 1 : lf_matchByEvidence(aircraft, MATCHING_DEPTH.get(), false);
+    const int step =
+        lf_matchRegcode(aircraft) ? 1 : lf_matchByEvidence(aircraft, MATCHING_DEPTH.get(), false);
     if (aircraft.title.empty())
         return;
     if (lf_isRefusedTitle(aircraft.title)) {
@@ -162,7 +165,8 @@ bool gf_matchStaticLivery(AiAircraft& aircraft, const Stand& stand) {
     }
     if (aircraft.title.empty()) {
         if (LOG.get())
-            gf_logLine(fmt::format("{:8}: {} no livery match ...", stand.name, gf_aircraftShortText(aircraft)));
+            gf_logLine(
+                fmt::format("{:8}: {} no livery match ...", stand.name, gf_aircraftShortText(aircraft)));
         return false;
     }
     if (lf_isRefusedTitle(aircraft.title)) {

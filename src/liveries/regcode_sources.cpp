@@ -53,7 +53,8 @@ std::string lf_counterTail(const RegcodeCounters& counters) {
     if (counters.replaced >= 1)
         tail += fmt::format(", {} regcode{} replaced", counters.replaced, counters.replaced >= 2 ? "s" : "");
     if (counters.special >= 1)
-        tail += fmt::format(", {} regcode{} defined as special", counters.special, counters.special >= 2 ? "s" : "");
+        tail += fmt::format(", {} regcode{} defined as special", counters.special,
+                            counters.special >= 2 ? "s" : "");
     return tail;
 }
 
@@ -163,7 +164,8 @@ void lf_readOfflineLine(RegcodeCounters& counters, const fs::path& filePath, con
     if (pieces.size() == 1 && !emptyCodes)
         return; // a don't-use title, read by the don't-use reader
     if (pieces.empty() || pieces.size() > 3 || emptyCodes) {
-        g_regcodeReport.push_back(fmt::format("{}{} wrong format: {}", g_errorPrefix, filePath.string(), line));
+        g_regcodeReport.push_back(
+            fmt::format("{}{} wrong format: {}", g_errorPrefix, filePath.string(), line));
         gf_logError(fmt::format("{} wrong format: {}", filePath.string(), line));
         return;
     }
@@ -190,8 +192,8 @@ void lf_addOfflineRegcode(RegcodeCounters& counters, bool special, bool single, 
     }
     const auto present = g_regcodeLiveries.find(code);
     if (present != g_regcodeLiveries.end() && present->second != title)
-        g_regcodeReport.push_back(fmt::format("   regcode {} for \"{}\", instead of the same for \"{}\"", code,
-                                              title, present->second));
+        g_regcodeReport.push_back(fmt::format("   regcode {} for \"{}\", instead of the same for \"{}\"",
+                                              code, title, present->second));
     if (lf_enterRegcode(code, title))
         ++counters.replaced;
     else

@@ -54,7 +54,8 @@ void lf_loadRegcodes();
 void lf_readAigRegcodes(const std::filesystem::path& path);
 void lf_addRegcode(RegcodeCounters& counters, bool special, std::string_view title, const std::string& code);
 void lf_readOfflineRegcodes();
-void lf_readOfflineLine(RegcodeCounters& counters, const std::filesystem::path& filePath, const std::string& line);
+void lf_readOfflineLine(RegcodeCounters& counters, const std::filesystem::path& filePath,
+                        const std::string& line);
 void lf_addOfflineRegcode(RegcodeCounters& counters, bool special, bool single, std::string_view title,
                           const std::filesystem::path& filePath, const std::string& code);
 // The user's registration-code files: regular files of input/my_regcodes

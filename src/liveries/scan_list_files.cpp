@@ -51,9 +51,9 @@ bool gf_writeListLines(const std::list<std::string>& lines, const fs::path& path
 
 void lf_deleteScanResults() {
     const fs::path files[] = {
-        g_emptyCfgFilesPath,      g_skippedOnPriorityPath,   g_liveriesScannedPath,
-        g_inlineRegcodesPath,     g_invalidAirlineCodesPath, g_invalidModelCodesPath,
-        g_codeFixesPath,          g_invalidCfgFilesPath,     g_incompleteSectionsPath,
+        g_emptyCfgFilesPath,  g_skippedOnPriorityPath,   g_liveriesScannedPath,
+        g_inlineRegcodesPath, g_invalidAirlineCodesPath, g_invalidModelCodesPath,
+        g_codeFixesPath,      g_invalidCfgFilesPath,     g_incompleteSectionsPath,
     };
     try {
         for (const auto& file : files)
@@ -84,14 +84,15 @@ void lf_writeScanLists() {
             std::sort(g_codeFixes.begin(), g_codeFixes.end());
             fs::create_directories(g_outputErrorsFolder);
             gf_writeLines(g_codeFixes, g_codeFixesPath);
-            gf_logLine(fmt::format("{} code fixes, see {}", g_codeFixes.size(), lf_fullPath(g_codeFixesPath)));
+            gf_logLine(
+                fmt::format("{} code fixes, see {}", g_codeFixes.size(), lf_fullPath(g_codeFixesPath)));
         }
         lf_writeErrorList(g_invalidCfgFiles, g_invalidCfgFilesPath,
                           fmt::format("{} invalid aircraft.cfg files, see {}", g_invalidCfgFiles.size(),
                                       lf_fullPath(g_invalidCfgFilesPath)));
         lf_writeErrorList(g_incompleteSections, g_incompleteSectionsPath,
-                          fmt::format("{} incomplete [fltsim.x] sections, see {}", g_incompleteSections.size(),
-                                      lf_fullPath(g_incompleteSectionsPath)));
+                          fmt::format("{} incomplete [fltsim.x] sections, see {}",
+                                      g_incompleteSections.size(), lf_fullPath(g_incompleteSectionsPath)));
 
         gf_logLine("\nInformation:");
         if (!g_emptyCfgFiles.empty()) {

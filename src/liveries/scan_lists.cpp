@@ -43,7 +43,8 @@ void lf_addInvalidModelCode(const std::string& code, const std::string& cfgPath)
     g_invalidModelCodes.push_back(std::move(line));
 }
 
-void lf_addInvalidAirlineCode(const std::string& code, const std::string& cfgPath, const std::string& header) {
+void lf_addInvalidAirlineCode(const std::string& code, const std::string& cfgPath,
+                              const std::string& header) {
     std::string line = fmt::format("{:12} in {} {}", code, cfgPath, header);
     std::lock_guard lock(g_invalidAirlineCodesMutex);
     g_invalidAirlineCodes.push_back(std::move(line));

@@ -32,8 +32,8 @@ extern std::list<std::string> g_emptyCfgFiles; // AircraftCfgWithNoFltsimSection
 extern std::mutex g_emptyCfgFilesMutex;
 // Start-up thread only, no lock: the data-base corrections and the priority
 // filter's removals.
-extern std::vector<std::string> g_dbaseUpdates;       // AirlineModelConversions.txt
-extern std::list<std::string> g_skippedOnPriority;    // LiveriesSkippedOnPriority.txt
+extern std::vector<std::string> g_dbaseUpdates;    // AirlineModelConversions.txt
+extern std::list<std::string> g_skippedOnPriority; // LiveriesSkippedOnPriority.txt
 
 // The files of the lists.
 extern const std::filesystem::path g_invalidAirlineCodesPath;
@@ -44,7 +44,7 @@ extern const std::filesystem::path g_incompleteSectionsPath;
 extern const std::filesystem::path g_emptyCfgFilesPath;
 extern const std::filesystem::path g_dbaseUpdatesPath;
 extern const std::filesystem::path g_skippedOnPriorityPath;
-extern const std::filesystem::path g_inlineRegcodesPath; // written by the index build
+extern const std::filesystem::path g_inlineRegcodesPath;  // written by the index build
 extern const std::filesystem::path g_offlineRegcodesPath; // written by the regcode sources
 
 // The appenders of the scan tasks; each takes its list's mutex for one append.

@@ -23,10 +23,10 @@ struct AircraftBase : AircraftDescriptor {
     // reverse-thrust sign at touchdown.
     std::uint8_t fsltlTitle = 0;
     double halfWingspanNm = 0.0;
-    double staticCgHeightFt = 0.0; // from the simulator; 0 until known
-    double staticPitch = 0.0;      // on-ground pitch, radians
-    double rotationPitch = 0.0;    // radians
-    double climbPitch = 0.0;       // radians
+    double staticCgHeightFt = 0.0;      // from the simulator; 0 until known
+    double staticPitch = 0.0;           // on-ground pitch, radians
+    double rotationPitch = 0.0;         // radians
+    double climbPitch = 0.0;            // radians
     double baseGroundTurnRate = 0.0;    // radians per tick; live aircraft
     double currentGroundTurnRate = 0.0; // radians per tick
     double maxClimbStepFt = 0.0;        // feet per tick; live aircraft
@@ -51,8 +51,8 @@ struct AiAircraft : AircraftBase {
     HalfHourSlot parkedSince;
     // The reported parked aircraft that a static aircraft stands for; 0 otherwise.
     std::uint32_t parkTrafficHexId = 0;
-    std::uint32_t standId = 0; // 0 = none
-    std::uint32_t state = 0;   // 0..4
+    std::uint32_t standId = 0;      // 0 = none
+    std::uint32_t state = 0;        // 0..4
     std::uint32_t throttleStep = 5; // 5 = not yet set
     std::uint32_t flapsStep = 4;    // 4 = not yet set
     std::uint8_t standCargo = 0;

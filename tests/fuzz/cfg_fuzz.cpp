@@ -62,8 +62,9 @@ void lf_forgetScan() {
 }
 
 const std::filesystem::path& lf_filePath() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orvl-fuzz-cfg-" + std::to_string(::getpid())) / "aircraft.cfg";
+    static const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                              ("orvl-fuzz-cfg-" + std::to_string(::getpid())) /
+                                              "aircraft.cfg";
     return path;
 }
 

@@ -12,13 +12,15 @@ namespace {
 // The patterns the hand-written matchers stand in for, applied here to our
 // own short test lines only.
 std::string lf_regexReference(const std::string& line, const std::string& key) {
-    const std::regex pattern("\\s*(" + key + ")\\s*=\\s*(.*\\S)\\s*", std::regex::icase | std::regex::ECMAScript);
+    const std::regex pattern("\\s*(" + key + ")\\s*=\\s*(.*\\S)\\s*",
+                             std::regex::icase | std::regex::ECMAScript);
     std::smatch match;
     return std::regex_match(line, match, pattern) ? match[2].str() : std::string();
 }
 
 std::string lf_headerReference(const std::string& line) {
-    static const std::regex pattern("\\s*(\\[fltsim\\.)(\\d+)\\]\\s*", std::regex::icase | std::regex::ECMAScript);
+    static const std::regex pattern("\\s*(\\[fltsim\\.)(\\d+)\\]\\s*",
+                                    std::regex::icase | std::regex::ECMAScript);
     std::smatch match;
     return std::regex_match(line, match, pattern) ? match[2].str() : std::string();
 }
@@ -74,8 +76,8 @@ const std::vector<std::string> g_lines = {
 TEST(CfgKeys, KeyMatchersAgreeWithThePatterns) {
     for (const auto& key : g_keys)
         for (const auto& line : g_lines)
-            EXPECT_EQ(lf_regexValue(line, key), lf_regexReference(line, key)) << "key " << key << " line [" << line
-                                                                                 << "]";
+            EXPECT_EQ(lf_regexValue(line, key), lf_regexReference(line, key))
+                << "key " << key << " line [" << line << "]";
 }
 
 TEST(CfgKeys, HeaderMatcherAgreesWithThePattern) {
@@ -150,8 +152,10 @@ TEST(CfgKeys, StockContainers) {
 
 TEST(CfgKeys, SectionNumbers) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"[FltSim.3]", "3"},     {"  [fltsim.12]  ", "12"}, {"[fltsim.x]", "10000"},  {"[fltsim.2] // old", "10000"},
-        {"//[fltsim.1]", ""},    {"  //[fltsim.1]", "10000"}, {"[FLTSIM.]", "10000"}, {"[Fltsim.x]", ""},
+        {"[FltSim.3]", "3"},     {"  [fltsim.12]  ", "12"},
+        {"[fltsim.x]", "10000"}, {"[fltsim.2] // old", "10000"},
+        {"//[fltsim.1]", ""},    {"  //[fltsim.1]", "10000"},
+        {"[FLTSIM.]", "10000"},  {"[Fltsim.x]", ""},
         {"[GENERAL]", ""},       {"", ""},
     };
     for (const auto& [line, number] : cases)

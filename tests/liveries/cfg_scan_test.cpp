@@ -116,7 +116,8 @@ TEST_F(CfgScanTest, PrivateAircraftWithoutAirline) {
     // Light, high-performance and rotorcraft types without icao_airline are
     // private; an airliner is refused.
     for (const char* type : {"C172", "F16", "R44"}) {
-        const auto liveries = scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=T " + std::string(type) + "\n", type));
+        const auto liveries =
+            scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=T " + std::string(type) + "\n", type));
         ASSERT_EQ(liveries.size(), 1u) << type;
         EXPECT_EQ(liveries.front().airline, "PVT");
     }
@@ -126,13 +127,14 @@ TEST_F(CfgScanTest, PrivateAircraftWithoutAirline) {
 TEST_F(CfgScanTest, AirlineCodes) {
     g_pvtAirlineCodes.insert("XPV");
     g_govAirlineCodes.insert("GOV");
-    const auto liveries = scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=Multi\nicao_airline = KLM, MPH,KLM\n"
-                                                     "atc_id=PH-BXA\n"
-                                                     "[fltsim.1]\ntitle=Private\nicao_airline=XPV\n"
-                                                     "[fltsim.2]\ntitle=Gov\nicao_airline=GOV\n"
-                                                     "[fltsim.3]\ntitle=Freighter code\nicao_airline=DLHC\n"
-                                                     "[fltsim.4]\ntitle=Unknown\nicao_airline=QQQ\n"
-                                                     "[fltsim.5]\ntitle=Generic\nicao_airline=ZZZZ\natc_id=D-ABCD\n"));
+    const auto liveries =
+        scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=Multi\nicao_airline = KLM, MPH,KLM\n"
+                                   "atc_id=PH-BXA\n"
+                                   "[fltsim.1]\ntitle=Private\nicao_airline=XPV\n"
+                                   "[fltsim.2]\ntitle=Gov\nicao_airline=GOV\n"
+                                   "[fltsim.3]\ntitle=Freighter code\nicao_airline=DLHC\n"
+                                   "[fltsim.4]\ntitle=Unknown\nicao_airline=QQQ\n"
+                                   "[fltsim.5]\ntitle=Generic\nicao_airline=ZZZZ\natc_id=D-ABCD\n"));
     std::vector<std::string> got;
     for (const auto& l : liveries)
         got.push_back(l.airline + "/" + l.title + "/" + l.atcId);
@@ -140,13 +142,15 @@ TEST_F(CfgScanTest, AirlineCodes) {
                                              "PVT/Gov/", "DLH/Freighter code/", "ZZZ/Generic/"}));
     EXPECT_EQ(g_codeFixes, (std::vector<std::string>{"Fix: XPV found in " + g_path + " changed into PVT",
                                                      "Fix: GOV found in " + g_path + " changed into PVT"}));
-    EXPECT_EQ(lf_list(g_invalidAirlineCodes), std::vector<std::string>{"QQQ          in " + g_path + " [fltsim.4]"});
+    EXPECT_EQ(lf_list(g_invalidAirlineCodes),
+              std::vector<std::string>{"QQQ          in " + g_path + " [fltsim.4]"});
 }
 
 TEST_F(CfgScanTest, CargoFromParkingTypes) {
-    const auto liveries = scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=A\nicao_airline=DLH\natc_parking_types=CARGO\n"
-                                                     "[fltsim.1]\ntitle=B\nicao_airline=DLH\natc_parking_types=GATE,CARGO\n"
-                                                     "[fltsim.2]\ntitle=C\nicao_airline=DLH\n"));
+    const auto liveries =
+        scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=A\nicao_airline=DLH\natc_parking_types=CARGO\n"
+                                   "[fltsim.1]\ntitle=B\nicao_airline=DLH\natc_parking_types=GATE,CARGO\n"
+                                   "[fltsim.2]\ntitle=C\nicao_airline=DLH\n"));
     std::vector<bool> cargo;
     for (const auto& l : liveries)
         cargo.push_back(l.cargo);
@@ -159,19 +163,15 @@ TEST_F(CfgScanTest, RegistrationsOfAtcId) {
         const char* atcId;
     };
     const Case cases[] = {
-        {"PH-BXA", "PH-BXA"},
-        {"\"PH-BXA\"", "PH-BXA"},
-        {"PH-BXA,PH-BXB", ""},
-        {"PH-BXA;rest ignored", "PH-BXA"},
-        {"PH-BX*", ""},
-        {"PH-BXA,,PH-BXB", ""},
-        {"ABCDEFGHIJKLM", ""},
-        {";PH-BXA", ""},
+        {"PH-BXA", "PH-BXA"},  {"\"PH-BXA\"", "PH-BXA"},
+        {"PH-BXA,PH-BXB", ""}, {"PH-BXA;rest ignored", "PH-BXA"},
+        {"PH-BX*", ""},        {"PH-BXA,,PH-BXB", ""},
+        {"ABCDEFGHIJKLM", ""}, {";PH-BXA", ""},
     };
     for (const auto& c : cases) {
         g_scannedTitles.clear();
-        const auto liveries =
-            scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=A\nicao_airline=DLH\natc_id=" + std::string(c.value) + "\n"));
+        const auto liveries = scanCfgText(
+            g_path, lf_cfg("[fltsim.0]\ntitle=A\nicao_airline=DLH\natc_id=" + std::string(c.value) + "\n"));
         ASSERT_EQ(liveries.size(), 1u) << c.value;
         EXPECT_EQ(liveries.front().atcId, c.atcId) << c.value;
     }
@@ -192,7 +192,8 @@ TEST_F(CfgScanTest, SectionsEndAtOtherSections) {
 TEST_F(CfgScanTest, DuplicateTitlesKeepTheFirstClaim) {
     const auto first = scanCfgText(g_path, lf_cfg("[fltsim.0]\ntitle=Same\nicao_airline=DLH,KLM\n"));
     EXPECT_EQ(first.size(), 2u);
-    const auto second = scanCfgText("other\\aircraft.cfg", lf_cfg("[fltsim.0]\ntitle=Same\nicao_airline=DLH,KLM\n"));
+    const auto second =
+        scanCfgText("other\\aircraft.cfg", lf_cfg("[fltsim.0]\ntitle=Same\nicao_airline=DLH,KLM\n"));
     EXPECT_TRUE(second.empty());
     // One line per airline code that lost its record.
     EXPECT_EQ(lf_list(g_incompleteSections),
@@ -226,8 +227,9 @@ TEST_F(CfgScanTest, TypeOfFile) {
         EXPECT_EQ(lf_aircraftTypeOfFile(c.path, test::linesOf(c.text)), c.type) << c.text;
     EXPECT_EQ(g_codeFixes, std::vector<std::string>{"Fix: A32S found in a.cfg changed into A320"});
     EXPECT_EQ(lf_list(g_invalidModelCodes), std::vector<std::string>{"XXXX             in a.cfg"});
-    EXPECT_EQ(lf_list(g_invalidCfgFiles),
-              std::vector<std::string>{"Line icao_type_designator= is missing in [General] section of a.cfg"});
+    EXPECT_EQ(
+        lf_list(g_invalidCfgFiles),
+        std::vector<std::string>{"Line icao_type_designator= is missing in [General] section of a.cfg"});
 }
 
 TEST_F(CfgScanTest, AShortBaseContainerEndsTheFile) {

@@ -18,26 +18,29 @@ protected:
 };
 
 TEST_F(CodeFixesTest, ReadsTheThreeTables) {
-    test::writeFile("input/fixes.xml", "<root/>"
-                                       "<fixes>"
-                                       "<fix wrong='A32S' correct='A320'/>"
-                                       "<fix wrong='A32S' correct='A321'/>"
-                                       "<fix wrong='B73X' correct='QQQQ'/>"
-                                       "<fix wrong='B73Y' correct=''/>"
-                                       "<other wrong='X' correct='A320'/>"
-                                       "</fixes>"
-                                       "<PVT_fixes><fix wrong='PRV'/><fix wrong='PRV'/><fix wrong='DLH'/><fix wrong=''/></PVT_fixes>"
-                                       "<GOV_fixes><fix wrong='GVT'/><fix wrong='BAW'/></GOV_fixes>");
+    test::writeFile(
+        "input/fixes.xml",
+        "<root/>"
+        "<fixes>"
+        "<fix wrong='A32S' correct='A320'/>"
+        "<fix wrong='A32S' correct='A321'/>"
+        "<fix wrong='B73X' correct='QQQQ'/>"
+        "<fix wrong='B73Y' correct=''/>"
+        "<other wrong='X' correct='A320'/>"
+        "</fixes>"
+        "<PVT_fixes><fix wrong='PRV'/><fix wrong='PRV'/><fix wrong='DLH'/><fix wrong=''/></PVT_fixes>"
+        "<GOV_fixes><fix wrong='GVT'/><fix wrong='BAW'/></GOV_fixes>");
     gf_readFixes();
     EXPECT_EQ(g_modelFixes, (std::unordered_map<std::string, std::string>{{"A32S", "A320"}}));
     EXPECT_EQ(g_pvtAirlineCodes, (std::set<std::string>{"PRV"}));
     EXPECT_EQ(g_govAirlineCodes, (std::set<std::string>{"GVT"}));
     const std::string log = test::logText();
-    for (const char* line : {"===> wrong part of fix: A32S, already exists, skipped",
-                             "===> wrong fix B73X->QQQQ, the latter is not a valid model",
-                             "===> wrong fix B73Y->, the latter is not a valid model",
-                             "===> wrong: PRV, already exists, skipped", "===> PVT fix DLH is an ICAO airline code? ",
-                             "===> GOV fix BAW is an ICAO airline code? ", "\"input/fixes.xml\" read"})
+    for (const char* line :
+         {"===> wrong part of fix: A32S, already exists, skipped",
+          "===> wrong fix B73X->QQQQ, the latter is not a valid model",
+          "===> wrong fix B73Y->, the latter is not a valid model",
+          "===> wrong: PRV, already exists, skipped", "===> PVT fix DLH is an ICAO airline code? ",
+          "===> GOV fix BAW is an ICAO airline code? ", "\"input/fixes.xml\" read"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 

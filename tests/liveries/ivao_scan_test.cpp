@@ -55,15 +55,17 @@ TEST_F(IvaoScanTest, ModelCodeFromThePath) {
         EXPECT_EQ(lf_ivaoModelCode(c.path), c.code) << c.path;
     const std::vector<std::string> invalid(g_invalidModelCodes.begin(), g_invalidModelCodes.end());
     ASSERT_EQ(invalid.size(), 4u);
-    EXPECT_EQ(invalid[0], "                 in /c/IVAO_MTL/SimObjects/Airplanes/extra/IVAO_A320/aircraft.cfg");
+    EXPECT_EQ(invalid[0],
+              "                 in /c/IVAO_MTL/SimObjects/Airplanes/extra/IVAO_A320/aircraft.cfg");
     EXPECT_EQ(invalid[3], "QQQQ             in /c/IVAO_MTL/SimObjects/Airplanes/IVAO_QQQQ/aircraft.cfg");
 }
 
 TEST_F(IvaoScanTest, AirlineFromTheTitle) {
     const std::string path = modelFolder("IVAO_A320", {"DLH", "BAW", "afr"});
-    const auto liveries = test::scanIvaoText(path, lf_section(0, "A320 DLH Lufthansa", "DLH", "atc_id=D-AIPA\n") +
-                                                       lf_section(1, "A320BAW", "BAW", "atc_id=G-EUPA,G-EUPB\n") +
-                                                       lf_section(2, "a320 afr lower case", "afr"));
+    const auto liveries =
+        test::scanIvaoText(path, lf_section(0, "A320 DLH Lufthansa", "DLH", "atc_id=D-AIPA\n") +
+                                     lf_section(1, "A320BAW", "BAW", "atc_id=G-EUPA,G-EUPB\n") +
+                                     lf_section(2, "a320 afr lower case", "afr"));
     ASSERT_EQ(liveries.size(), 2u);
     EXPECT_EQ(liveries.front(), LiveryData(1, "DLH", "A320", false, "A320 DLH Lufthansa", "D-AIPA", false));
     EXPECT_EQ(liveries.back(), LiveryData(1, "BAW", "A320", false, "A320BAW", "", false));
@@ -92,7 +94,8 @@ TEST_F(IvaoScanTest, RefusedSections) {
     const std::vector<Case> cases = {
         {lf_section(0, "A320 DLH", "missing"), folder + "/texture.missing [fltsim.0] does not exist"},
         {"[fltsim.0]\ntexture=ok\n", folder + " [fltsim.0] misses title"},
-        {lf_section(0, "A320 DLH", "ok", "title=again\n"), folder + " [fltsim.0] has more than one title key"},
+        {lf_section(0, "A320 DLH", "ok", "title=again\n"),
+         folder + " [fltsim.0] has more than one title key"},
         {lf_section(0, "A320 DLH", "ok", "atc_id=D-AIPA\natc_id=D-AIPB\n"),
          folder + ", [fltsim.0], has more than one atc_id key"},
         {lf_section(0, "A320 DLH", "ok", "atc_parking_types=GATE\natc_parking_types=RAMP\n"),
@@ -112,24 +115,27 @@ TEST_F(IvaoScanTest, AtcIds) {
         {"D-ABCD", "D-ABCD"}, {"D-ABCD,D-ABCE", ""}, {"D-ABC*", ""}, {"G-BAFM", ""}, {"ABCDEFGHIJKLM", ""}};
     for (const auto& [value, atcId] : cases) {
         g_scannedTitles.clear();
-        const auto liveries = test::scanIvaoText(path, lf_section(0, "A320 DLH", "ok", "atc_id=" + value + "\n"));
+        const auto liveries =
+            test::scanIvaoText(path, lf_section(0, "A320 DLH", "ok", "atc_id=" + value + "\n"));
         ASSERT_EQ(liveries.size(), 1u) << value;
         EXPECT_EQ(liveries.front().atcId, atcId) << value;
     }
     // A title after the atc_id line is still taken; ZZZ drops the atc id.
     g_scannedTitles.clear();
-    const auto generic = test::scanIvaoText(path, "[fltsim.0]\natc_id=D-ABCD\ntexture=ok\ntitle=\"  A320 ZZZ  \"\n");
+    const auto generic =
+        test::scanIvaoText(path, "[fltsim.0]\natc_id=D-ABCD\ntexture=ok\ntitle=\"  A320 ZZZ  \"\n");
     ASSERT_EQ(generic.size(), 1u);
     EXPECT_EQ(generic.front().title, "A320 ZZZ");
     EXPECT_EQ(generic.front().atcId, "");
-    EXPECT_NE(test::logText().find("removed spaces around title \"  A320 ZZZ  \" --> \"A320 ZZZ\""), std::string::npos);
+    EXPECT_NE(test::logText().find("removed spaces around title \"  A320 ZZZ  \" --> \"A320 ZZZ\""),
+              std::string::npos);
 }
 
 TEST_F(IvaoScanTest, ASectionEndsAtAnyBracket) {
     const std::string path = modelFolder("IVAO_A320", {"ok"});
-    const auto liveries = test::scanIvaoText(path, lf_section(0, "A320 DLH", "ok") +
-                                                       "[General]\ntitle=A320 BAW\n" + lf_section(1, "A320 KLM", "ok") +
-                                                       "x = [not a key]\ntitle=A320 AFR\n");
+    const auto liveries =
+        test::scanIvaoText(path, lf_section(0, "A320 DLH", "ok") + "[General]\ntitle=A320 BAW\n" +
+                                     lf_section(1, "A320 KLM", "ok") + "x = [not a key]\ntitle=A320 AFR\n");
     std::vector<std::string> titles;
     for (const auto& l : liveries)
         titles.push_back(l.title);

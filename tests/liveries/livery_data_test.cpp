@@ -41,9 +41,9 @@ TEST_F(LiveryDataTest, Order) {
 }
 
 TEST_F(LiveryDataTest, SortingKeepsOneOfEqualRecordsAndBothCargoFlags) {
-    std::list<LiveryData> store = {lf_livery("DLH", "A320", "T", "", false, 1), lf_livery("DLH", "A320", "T", "", true, 1),
-                                   lf_livery("BAW", "A320", "U", "", false, 1),
-                                   lf_livery("DLH", "A320", "T", "", false, 2)};
+    std::list<LiveryData> store = {
+        lf_livery("DLH", "A320", "T", "", false, 1), lf_livery("DLH", "A320", "T", "", true, 1),
+        lf_livery("BAW", "A320", "U", "", false, 1), lf_livery("DLH", "A320", "T", "", false, 2)};
     lf_sortAndDeduplicate(store);
     ASSERT_EQ(store.size(), 3u);
     auto it = store.begin();
@@ -64,7 +64,8 @@ TEST_F(LiveryDataTest, TitleCheckOfTheConstructor) {
 }
 
 TEST_F(LiveryDataTest, FileRoundTrip) {
-    g_liveries = {lf_livery("DLH", "A320", "Pax & \"Quotes\"", "D-AIPA"), lf_livery("DLH", "A320", "Freighter", "", true)};
+    g_liveries = {lf_livery("DLH", "A320", "Pax & \"Quotes\"", "D-AIPA"),
+                  lf_livery("DLH", "A320", "Freighter", "", true)};
     lf_writeLiveriesScanned();
     const std::string xml = test::readFile(g_liveriesScannedPath);
     EXPECT_NE(xml.find("<liv airl=\"DLH\" type=\"A320\" cargo=\"true\" title=\"Freighter\" atcid=\"\""),

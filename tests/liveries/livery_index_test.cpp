@@ -2,8 +2,8 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "liveries/livery_index.h"
 #include "liveries/livery_data.h"
+#include "liveries/livery_index.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/similar_models.h"
 #include "liveries/support/livery_test_support.h"
@@ -45,12 +45,14 @@ std::vector<std::string> lf_sorted(const TitleViews& views) {
 }
 
 TEST_F(LiveryIndexTest, MapsByAirlineTypeAndKind) {
-    build({lf_livery("DLH", "A320", "D1"), lf_livery("DLH", "A320", "D2"), lf_livery("DLH", "A320", "DC", true),
-           lf_livery("BAW", "A320", "B1"), lf_livery("GEC", "B77W", "GC", true)});
+    build({lf_livery("DLH", "A320", "D1"), lf_livery("DLH", "A320", "D2"),
+           lf_livery("DLH", "A320", "DC", true), lf_livery("BAW", "A320", "B1"),
+           lf_livery("GEC", "B77W", "GC", true)});
     EXPECT_EQ(g_airlineLiveries.at("DLH").at("A320").size(), 3u);
     EXPECT_EQ(lf_sorted(g_airlineModelTitles[g_paxTitles].at("DLH").at("A320")),
               (std::vector<std::string>{"D1", "D2"}));
-    EXPECT_EQ(lf_sorted(g_airlineModelTitles[g_cargoTitles].at("DLH").at("A320")), std::vector<std::string>{"DC"});
+    EXPECT_EQ(lf_sorted(g_airlineModelTitles[g_cargoTitles].at("DLH").at("A320")),
+              std::vector<std::string>{"DC"});
     // An airline with cargo liveries only is listed in the cargo map only.
     EXPECT_EQ(g_airlineModelTitles[g_paxTitles].count("GEC"), 0u);
     EXPECT_TRUE(lf_airlineHasModel("GEC", "B77W"));
@@ -114,7 +116,8 @@ TEST_F(LiveryIndexTest, CategorySummary) {
     LIGHT_AIRCRAFT.store(true);
     HELICOPTERS.store(false);
     HIGH_PERF_AIRCRAFT.store(true);
-    std::list<LiveryData> store = {lf_livery("GEC", "B77W", "Heavy pax"), lf_livery("GEC", "B77W", "Heavy cargo", true),
+    std::list<LiveryData> store = {lf_livery("GEC", "B77W", "Heavy pax"),
+                                   lf_livery("GEC", "B77W", "Heavy cargo", true),
                                    lf_livery("ZZZ", "A320", "Generic")};
     // 21 light types: two lines of the model list.
     for (int i = 0; i < 21; ++i) {
@@ -126,7 +129,9 @@ TEST_F(LiveryIndexTest, CategorySummary) {
     const std::string log = test::logText();
     for (const char* line : {
              "Category Light: 21 pax liveries\r\n",
-             "  L000,L001,L002,L003,L004,L005,L006,L007,L008,L009,L010,L011,L012,L013,L014,L015,L016,L017,L018,L019\r\n",
+             "  "
+             "L000,L001,L002,L003,L004,L005,L006,L007,L008,L009,L010,L011,L012,L013,L014,L015,L016,L017,L018,"
+             "L019\r\n",
              "  L020\r\n",
              "Category Buzjets: No livery found",
              "Category Large: 1 pax liverie\r\n",
@@ -151,8 +156,9 @@ TEST_F(LiveryIndexTest, TwentyTypesFitOneLine) {
         types.push_back(fmt::format("T{:02}", i));
     lf_logModelList(types, 5);
     const std::string log = test::logText();
-    EXPECT_NE(log.find("  T00,T01,T02,T03,T04,T05,T06,T07,T08,T09,T10,T11,T12,T13,T14,T15,T16,T17,T18,T19\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("  T00,T01,T02,T03,T04,T05,T06,T07,T08,T09,T10,T11,T12,T13,T14,T15,T16,T17,T18,T19\r\n"),
+        std::string::npos);
     EXPECT_EQ(log.find("\r\n  \r\n"), std::string::npos);
     EXPECT_EQ(g_rotorcraftModels, types);
 }
@@ -163,14 +169,17 @@ TEST_F(LiveryIndexTest, NoGenericLiveries) {
 }
 
 TEST_F(LiveryIndexTest, InlineRegcodesAndTheirClashes) {
-    build({lf_livery("DLH", "A320", "First", false, "D-AIPA"), lf_livery("DLH", "A320", "Second", false, "D-AIPA"),
-           lf_livery("DLH", "A321", "Own", false, "D-AISA"), lf_livery("KLM", "A321", "Own", false, "D-AISA")});
+    build({lf_livery("DLH", "A320", "First", false, "D-AIPA"),
+           lf_livery("DLH", "A320", "Second", false, "D-AIPA"),
+           lf_livery("DLH", "A321", "Own", false, "D-AISA"),
+           lf_livery("KLM", "A321", "Own", false, "D-AISA")});
     EXPECT_EQ(g_regcodeLiveries.at("D-AIPA"), "First");
     EXPECT_EQ(g_regcodeLiveries.at("D-AISA"), "Own");
     EXPECT_EQ(test::fileLines("output/errors/InlineRegcodes.txt"),
               std::vector<std::string>{"[DLH A320] D-AIPA \"Second\" => in use by \"First\""});
-    EXPECT_NE(test::logText().find("===> 1 in-line regcode clashes, see \"output/errors/InlineRegcodes.txt\""),
-              std::string::npos);
+    EXPECT_NE(
+        test::logText().find("===> 1 in-line regcode clashes, see \"output/errors/InlineRegcodes.txt\""),
+        std::string::npos);
     EXPECT_NE(test::logText().find("2 registration codes"), std::string::npos);
 }
 

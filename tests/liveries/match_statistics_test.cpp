@@ -32,15 +32,17 @@ TEST_F(MatchStatisticsTest, TheTwentiethRefusalIsUserError81) {
         gf_recordFailedLivery(lf_refused("T19"));
         FAIL();
     } catch (const orv::UserErrorException& e) {
-        EXPECT_STREQ(e.what(), "81: there are too many liveries that could not be created by MSFS!, see Log.txt");
+        EXPECT_STREQ(e.what(),
+                     "81: there are too many liveries that could not be created by MSFS!, see Log.txt");
     }
     EXPECT_THROW(gf_recordFailedLivery(lf_refused("T20")), orv::UserErrorException);
     EXPECT_EQ(g_uncreatableLiveries.size(), 21u);
     EXPECT_TRUE(lf_isRefusedTitle("T3"));
     const std::string log = test::logText();
     EXPECT_NE(log.find("DLH123 \"T0\" could not be created by your Sim!"), std::string::npos);
-    EXPECT_NE(log.find("\n===> Error 81, there are too many liveries that could not be created by MSFS!\n\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("\n===> Error 81, there are too many liveries that could not be created by MSFS!\n\r\n"),
+        std::string::npos);
 }
 
 TEST_F(MatchStatisticsTest, Summary) {
@@ -50,10 +52,11 @@ TEST_F(MatchStatisticsTest, Summary) {
     gf_logMatchingSummary();
     const std::string stars31(31, '*');
     // Line ends inside a text stay LF; each line ends in CR LF.
-    const std::string expected = "\n" + stars31 + " live traffic livery matching summary " + stars31 +
-                                 "\r\nMatches at step: \r\n  1: 5\r\n  2: 4\r\n  3: 3\r\n  4: 2\r\n  5: 1\r\n  6: 0\r\n"
-                                 "\nCould not be created by MSFS:\r\n  A320 DLH\r\n" +
-                                 std::string(100, '*') + "\r\n";
+    const std::string expected =
+        "\n" + stars31 + " live traffic livery matching summary " + stars31 +
+        "\r\nMatches at step: \r\n  1: 5\r\n  2: 4\r\n  3: 3\r\n  4: 2\r\n  5: 1\r\n  6: 0\r\n"
+        "\nCould not be created by MSFS:\r\n  A320 DLH\r\n" +
+        std::string(100, '*') + "\r\n";
     EXPECT_NE(test::logText().find(expected), std::string::npos) << test::logText();
     EXPECT_EQ(g_failedLiveryKeys.size(), 1u);
 }

@@ -35,7 +35,8 @@ protected:
     }
     std::vector<std::string> report() const { return g_regcodeReport; }
     std::size_t specialCount(std::string_view title) const {
-        return static_cast<std::size_t>(std::count(g_specialLiveries.begin(), g_specialLiveries.end(), title));
+        return static_cast<std::size_t>(
+            std::count(g_specialLiveries.begin(), g_specialLiveries.end(), title));
     }
 };
 
@@ -55,8 +56,9 @@ TEST_F(RegcodeSourcesTest, AigRegcodes) {
     EXPECT_EQ(g_regcodeLiveries.count("G-EUPA"), 0u);
     EXPECT_EQ(specialCount("Special One"), 1u);
     EXPECT_EQ(specialCount("KLM B738"), 0u);
-    EXPECT_EQ(report(), std::vector<std::string>{"3 new regcodes added from on-line AIG-regcodes data, 1 regcode "
-                                                 "replaced, 1 regcode defined as special"});
+    EXPECT_EQ(report(),
+              std::vector<std::string>{"3 new regcodes added from on-line AIG-regcodes data, 1 regcode "
+                                       "replaced, 1 regcode defined as special"});
 }
 
 TEST_F(RegcodeSourcesTest, AigFileFaults) {
@@ -94,15 +96,16 @@ TEST_F(RegcodeSourcesTest, UserFilesWithEveryLineForm) {
     EXPECT_EQ(specialCount("Lufthansa A320"), 0u);
     const std::string a = (g_myRegcodesFolder / "a.txt").string();
     const std::string b = (g_myRegcodesFolder / "b.TXT").string();
-    EXPECT_EQ(report(), (std::vector<std::string>{
-                            "Processing files in input/my_regcodes",
-                            "===> " + a + " wrong format: Special One;",
-                            "===> " + a + " wrong format: a;b;c;d",
-                            "===> wrong regcode length \"ABCDEFGHIJKLM\" in " + a,
-                            a + ": 5 new regcodes added, 3 regcodes defined as special",
-                            "   regcode D-AIPA for \"Special One\", instead of the same for \"Lufthansa A320\"",
-                            b + ": 0 new regcodes added, 1 regcode replaced, 1 regcode defined as special",
-                        }));
+    EXPECT_EQ(report(),
+              (std::vector<std::string>{
+                  "Processing files in input/my_regcodes",
+                  "===> " + a + " wrong format: Special One;",
+                  "===> " + a + " wrong format: a;b;c;d",
+                  "===> wrong regcode length \"ABCDEFGHIJKLM\" in " + a,
+                  a + ": 5 new regcodes added, 3 regcodes defined as special",
+                  "   regcode D-AIPA for \"Special One\", instead of the same for \"Lufthansa A320\"",
+                  b + ": 0 new regcodes added, 1 regcode replaced, 1 regcode defined as special",
+              }));
 }
 
 TEST_F(RegcodeSourcesTest, LoadWritesTheReport) {
@@ -113,8 +116,10 @@ TEST_F(RegcodeSourcesTest, LoadWritesTheReport) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Processing files in input/my_regcodes");
     const std::string log = test::logText();
-    EXPECT_NE(log.find("Offline regcode files processed, results can be found in \"output/info/OfflineRegcodes.txt\""),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "Offline regcode files processed, results can be found in \"output/info/OfflineRegcodes.txt\""),
+        std::string::npos);
     EXPECT_NE(log.find("1 special liveries"), std::string::npos);
 }
 
@@ -140,11 +145,12 @@ TEST_F(RegcodeSourcesTest, DontUseTitles) {
     EXPECT_FALSE(lf_isDontUseTitle("Special One"));
     const std::string log = test::logText();
     const std::string a = (g_myRegcodesFolder / "a.txt").string();
-    for (const std::string& line : std::vector<std::string>{
-             "===> don't use title \"Broken livery one\" not unique in AIG-regcodes", "1 don't use title read",
-             "===> don't use title \"Unwanted livery title\" not unique in file " + a,
-             "===> title \"Lufthansa A320\" not unique in file " + a,
-             "1 don't use title read from files in input/my_regcodes"})
+    for (const std::string& line :
+         std::vector<std::string>{"===> don't use title \"Broken livery one\" not unique in AIG-regcodes",
+                                  "1 don't use title read",
+                                  "===> don't use title \"Unwanted livery title\" not unique in file " + a,
+                                  "===> title \"Lufthansa A320\" not unique in file " + a,
+                                  "1 don't use title read from files in input/my_regcodes"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     lf_clearLiveryScanLists();
     EXPECT_FALSE(lf_isDontUseTitle("Unwanted livery title"));

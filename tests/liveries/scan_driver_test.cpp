@@ -79,22 +79,24 @@ TEST_F(ScanDriverTest, RescanOfAFixtureTree) {
     EXPECT_TRUE(gf_runLiveryScan(true, false, false, folders));
 
     EXPECT_EQ(scannedTitles(),
-              (std::vector<std::string>{"A320 BAW IVAO British", "FX A320 British Airways", "FX A20N Lufthansa",
-                                        "A320 DLH IVAO Lufthansa", "FX A320 Lufthansa D-AIPA", "FX fixed type",
-                                        "FX B738 KLM PH-BXA", "FX private owner", "FX B738 Transavia Cargo",
-                                        "FX A320 Generic"}));
+              (std::vector<std::string>{"A320 BAW IVAO British", "FX A320 British Airways",
+                                        "FX A20N Lufthansa", "A320 DLH IVAO Lufthansa",
+                                        "FX A320 Lufthansa D-AIPA", "FX fixed type", "FX B738 KLM PH-BXA",
+                                        "FX private owner", "FX B738 Transavia Cargo", "FX A320 Generic"}));
     const std::string log = test::logText();
     for (const std::string& line : std::vector<std::string>{
              (root() / "missing").string() + " does not exist, skipped!",
-          (root() / "file.txt").string() + " is not a folder name, skipped!",
-          "10 liveries found in " + (root() / "lf1").string(), "10 in total", "\nErrors:",
-          "1 invalid model code, see ", "2 code fixes, see ", "1 invalid aircraft.cfg files, see ",
-          "1 incomplete [fltsim.x] sections, see ", "1 empty aircraft.cfg files, see ", "10 liveries in "})
+             (root() / "file.txt").string() + " is not a folder name, skipped!",
+             "10 liveries found in " + (root() / "lf1").string(), "10 in total", "\nErrors:",
+             "1 invalid model code, see ", "2 code fixes, see ", "1 invalid aircraft.cfg files, see ",
+             "1 incomplete [fltsim.x] sections, see ", "1 empty aircraft.cfg files, see ", "10 liveries in "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_EQ(fileLines("output/errors/InvalidAircraftCodes.txt"),
-              std::vector<std::string>{"XB70             in " + (root() / planes / "XB70/aircraft.cfg").string()});
+    EXPECT_EQ(
+        fileLines("output/errors/InvalidAircraftCodes.txt"),
+        std::vector<std::string>{"XB70             in " + (root() / planes / "XB70/aircraft.cfg").string()});
     EXPECT_EQ(fileLines("output/errors/IncompleFltsimSections.txt"),
-              std::vector<std::string>{(ivao.parent_path() / "texture.KLM").string() + " [fltsim.2] does not exist"});
+              std::vector<std::string>{(ivao.parent_path() / "texture.KLM").string() +
+                                       " [fltsim.2] does not exist"});
     EXPECT_EQ(fileLines("output/info/AircraftCfgWithNoFltsimSection.txt"),
               std::vector<std::string>{(root() / planes / "Empty/aircraft.cfg").string()});
     EXPECT_EQ(fileLines("output/errors/Fixes.txt").size(), 2u);
@@ -115,7 +117,7 @@ TEST_F(ScanDriverTest, TheSameTreeGivesTheSameFilesWhateverTheTaskLimit) {
         place("unknown_type.cfg", fs::path("gen/bad") / std::to_string(i) / "aircraft.cfg");
     }
     const std::vector<fs::path> outputs = {
-        g_liveriesScannedPath,           "output/errors/Fixes.txt", "output/errors/IncompleFltsimSections.txt",
+        g_liveriesScannedPath, "output/errors/Fixes.txt", "output/errors/IncompleFltsimSections.txt",
         "output/errors/InvalidAircraftCodes.txt", "output/info/AirlineModelConversions.txt"};
     std::vector<std::string> first;
     for (const int limit : {1, 8}) {
@@ -156,8 +158,10 @@ TEST_F(ScanDriverTest, FolderIndexStopsAtTen) {
     std::vector<std::string> folders;
     for (int i = 0; i < 12; ++i) {
         const fs::path folder = root() / fmt::format("f{}", i);
-        test::writeText(folder / "a/aircraft.cfg",
-                        fmt::format("[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=T{}\nicao_airline=DLH\n", i));
+        test::writeText(
+            folder / "a/aircraft.cfg",
+            fmt::format("[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=T{}\nicao_airline=DLH\n",
+                        i));
         folders.push_back(folder.string());
     }
     std::int32_t index = 0;
@@ -188,10 +192,11 @@ TEST_F(ScanDriverTest, NothingFoundIsUserError53) {
 }
 
 TEST_F(ScanDriverTest, WithoutRescanTheFileIsRead) {
-    test::writeText(g_liveriesScannedPath,
-                    "<meta/><liveries><liv airl='DLH' type='A320' title='B' atcid=''/>"
-                    "<liv airl='BAW' type='A320' title='A' atcid=''/><liv airl='DLH' type='A320' title='B' atcid=''/>"
-                    "</liveries>");
+    test::writeText(
+        g_liveriesScannedPath,
+        "<meta/><liveries><liv airl='DLH' type='A320' title='B' atcid=''/>"
+        "<liv airl='BAW' type='A320' title='A' atcid=''/><liv airl='DLH' type='A320' title='B' atcid=''/>"
+        "</liveries>");
     test::writeText("output/errors/Fixes.txt", "kept");
     std::vector<std::string> folders = {"ignored"};
     EXPECT_TRUE(gf_runLiveryScan(false, true, true, folders));
@@ -204,7 +209,8 @@ TEST_F(ScanDriverTest, WithoutRescanTheFileIsRead) {
 }
 
 TEST_F(ScanDriverTest, AnExitDuringTheWalkEndsTheScan) {
-    test::writeText(root() / "a/aircraft.cfg", "[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=T\nicao_airline=DLH\n");
+    test::writeText(root() / "a/aircraft.cfg",
+                    "[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=T\nicao_airline=DLH\n");
     test::setExitRequested(true);
     std::vector<std::string> folders = {root().string()};
     EXPECT_TRUE(gf_runLiveryScan(true, false, false, folders));
@@ -214,8 +220,8 @@ TEST_F(ScanDriverTest, AnExitDuringTheWalkEndsTheScan) {
 }
 
 TEST_F(ScanDriverTest, AiPackagesOfTheCommunityFolder) {
-    for (const char* name : {"aig-aitraffic-oci-beta", "aig-aitraffic-oci-beta_CVT_A320", "fsltl-traffic-base",
-                             "justflight-aircraft-traffic-fleet", "some-scenery"})
+    for (const char* name : {"aig-aitraffic-oci-beta", "aig-aitraffic-oci-beta_CVT_A320",
+                             "fsltl-traffic-base", "justflight-aircraft-traffic-fleet", "some-scenery"})
         fs::create_directories(root() / "Community" / name);
     std::vector<std::string> found;
     lf_findAiPackages(root() / "Community", found);

@@ -37,10 +37,10 @@ struct GeneratedType {
     int category;
 };
 inline const std::vector<GeneratedType>& gf_generatedTypes() {
-    static const std::vector<GeneratedType> types = {
-        {"A320", 2}, {"A20N", 2}, {"A321", 2}, {"B738", 2}, {"B38M", 2}, {"E190", 2}, {"CRJ9", 2},
-        {"DH8D", 2}, {"A333", 3}, {"B77W", 3}, {"B744", 3}, {"B789", 3}, {"C172", 0}, {"C25C", 1},
-        {"BE20", 0}, {"EC35", 5}};
+    static const std::vector<GeneratedType> types = {{"A320", 2}, {"A20N", 2}, {"A321", 2}, {"B738", 2},
+                                                     {"B38M", 2}, {"E190", 2}, {"CRJ9", 2}, {"DH8D", 2},
+                                                     {"A333", 3}, {"B77W", 3}, {"B744", 3}, {"B789", 3},
+                                                     {"C172", 0}, {"C25C", 1}, {"BE20", 0}, {"EC35", 5}};
     return types;
 }
 inline const std::vector<std::string>& gf_generatedAirlines() {
@@ -135,7 +135,8 @@ inline std::string gf_generatedCfgText(const LiveryTreeOptions& options, int fil
         }
         line("model = \"\"");
         line(fmt::format("texture = \"{}\"", airline));
-        line(s % 2 == 0 ? fmt::format("icao_airline = \"{}\"", airline) : fmt::format("icao_airline={}", airline));
+        line(s % 2 == 0 ? fmt::format("icao_airline = \"{}\"", airline)
+                        : fmt::format("icao_airline={}", airline));
         line(s % 5 == 4 ? "atc_parking_types = \"CARGO\"" : "atc_parking_types=GATE,RAMP");
         if (options.atcIdEvery > 0 && s % options.atcIdEvery == 0)
             line(fmt::format("atc_id = \"{}\" ; registration", gf_generatedRegistration(file, s)));
@@ -159,9 +160,10 @@ inline std::string gf_toUtf16LeWithBom(const std::string& ascii) {
     return bytes;
 }
 
-inline std::filesystem::path gf_generatedCfgPath(const std::filesystem::path& root, const LiveryTreeOptions& options,
-                                                 int file) {
-    return root / options.package / "SimObjects" / "Airplanes" / fmt::format("Model_{:05}", file) / "aircraft.cfg";
+inline std::filesystem::path gf_generatedCfgPath(const std::filesystem::path& root,
+                                                 const LiveryTreeOptions& options, int file) {
+    return root / options.package / "SimObjects" / "Airplanes" / fmt::format("Model_{:05}", file) /
+           "aircraft.cfg";
 }
 
 // Writes the tree below root and answers the number of liveries it holds.
