@@ -35,18 +35,6 @@ struct SectionState {
     std::string where() const { return folder + " " + header; }
 };
 
-// The walk over a file's lines: the open section's lines and what the
-// closed sections gave.
-struct CfgWalkState {
-    std::int32_t folderIndex = 0;
-    const std::string& type;
-    const std::string& cfgPath;
-    const std::string& folder;
-    bool open = false;
-    std::vector<std::string> section;
-    CfgScanResult result;
-};
-
 bool lf_endsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -153,8 +141,7 @@ void lf_makeLiveries(SectionState& s, std::string code) {
 }
 
 SectionLiveries lf_readSection(SectionState& s, std::vector<std::string>& lines) {
-    while (!lines.empty() && (lines.back().empty() || lines.back().compare(0, 2, "//") == 0))
-        lines.pop_back();
+    lf_dropTrailingComments(lines);
     for (const auto& line : lines) {
         const LineVerdict verdict = lf_readSectionLine(s, line);
         if (verdict == LineVerdict::Refused || verdict == LineVerdict::Unwanted)
@@ -186,48 +173,43 @@ SectionLiveries lf_readSection(SectionState& s, std::vector<std::string>& lines)
     return std::move(s.result);
 }
 
-void lf_processOpenSection(CfgWalkState& w) {
-    SectionLiveries section = lf_procesFltSimSection(w.folderIndex, w.section, w.type, w.cfgPath, w.folder);
-    if (!section.liveries.empty())
-        w.result.push_back(std::move(section));
-    w.section.clear();
-}
-
-// The first '[' of the line stands in its first six characters: [GENERAL],
-// or a header commented out as //[fltsim.4], ends the open section.
-bool lf_closesSection(const std::string& line) {
-    const auto bracket = line.find('[');
-    return bracket != std::string::npos && bracket < 6;
-}
-
-void lf_processCfgLine(CfgWalkState& w, const std::string& line) {
-    if (!lf_fltsimNumber(line).empty()) {
-        if (!w.section.empty())
-            lf_processOpenSection(w);
-        w.open = true;
-        w.section.push_back(line);
-    } else if (lf_closesSection(line)) {
-        if (w.open)
-            lf_processOpenSection(w);
-        w.open = false;
-    } else if (w.open) {
-        w.section.push_back(line);
-    }
-}
-
-// Counts the task out of g_runningTasks when it ends, however it ends.
-struct TaskCountGuard {
-    TaskCountGuard() = default;
-    TaskCountGuard(const TaskCountGuard&) = delete;
-    TaskCountGuard& operator=(const TaskCountGuard&) = delete;
-    ~TaskCountGuard() { gf_taskFinished(); }
-};
-
 } // namespace
 
 std::list<std::string> gf_splitCommaList(const std::string& text) {
     const std::vector<std::string> pieces = gf_splitComma(text);
     return std::list<std::string>(pieces.begin(), pieces.end());
+}
+
+void lf_forEachSection(const std::vector<std::string>& lines, bool anyBracketCloses,
+                       const std::function<void(std::vector<std::string>&)>& onSection) {
+    std::vector<std::string> section;
+    section.reserve(64);
+    auto close = [&] {
+        if (!section.empty())
+            onSection(section);
+        section.clear();
+    };
+    for (const auto& line : lines) {
+        const auto bracket = line.find('[');
+        if (!lf_fltsimNumber(line).empty()) {
+            close();
+            section.push_back(line);
+        } else if (bracket != std::string::npos && (anyBracketCloses || bracket < 6)) {
+            close();
+        } else if (!section.empty()) {
+            section.push_back(line);
+        }
+    }
+    close();
+}
+
+void lf_dropTrailingComments(std::vector<std::string>& lines) {
+    while (!lines.empty() && (lines.back().empty() || lines.back().compare(0, 2, "//") == 0))
+        lines.pop_back();
+}
+
+TaskCountGuard::~TaskCountGuard() {
+    gf_taskFinished();
 }
 
 std::string lf_folderOfPathText(const std::string& pathText) {
@@ -288,13 +270,13 @@ CfgScanResult lf_scanCfgLines(std::int32_t folderIndex, const std::string& cfgPa
     if (type.empty())
         return {};
     const std::string folder = lf_folderOfPathText(cfgPath);
-    CfgWalkState walk{folderIndex, type, cfgPath, folder, false, {}, {}};
-    walk.section.reserve(64);
-    for (const auto& line : lines)
-        lf_processCfgLine(walk, line);
-    if (walk.open)
-        lf_processOpenSection(walk);
-    return std::move(walk.result);
+    CfgScanResult result;
+    lf_forEachSection(lines, false, [&](std::vector<std::string>& section) {
+        SectionLiveries liveries = lf_procesFltSimSection(folderIndex, section, type, cfgPath, folder);
+        if (!liveries.liveries.empty())
+            result.push_back(std::move(liveries));
+    });
+    return result;
 }
 
 CfgScanResult lf_searchLiveriesinFile(std::int32_t folderIndex, const std::filesystem::path& cfgPath) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -50,6 +51,24 @@ std::list<std::string> gf_splitCommaList(const std::string& text);
 // The part of a path text before its last separator ('\\' or '/'); empty
 // when there is none.
 std::string lf_folderOfPathText(const std::string& pathText);
+// Cuts a file's lines into [fltsim.N] sections and hands each, header line
+// first, to onSection. A section ends at the next header, at the end of the
+// file, and at a line that closes it: for the regular reader a line whose
+// first '[' stands in its first six characters ([GENERAL], or //[fltsim.4]),
+// for the IVAO reader any line with a '['. Lines outside sections are dropped.
+void lf_forEachSection(const std::vector<std::string>& lines, bool anyBracketCloses,
+                       const std::function<void(std::vector<std::string>&)>& onSection);
+// Drops the section's trailing lines that are empty or start with "//".
+void lf_dropTrailingComments(std::vector<std::string>& lines);
+
+// Counts a scan task out of g_runningTasks when it ends, however it ends.
+struct TaskCountGuard {
+    TaskCountGuard() = default;
+    TaskCountGuard(const TaskCountGuard&) = delete;
+    TaskCountGuard& operator=(const TaskCountGuard&) = delete;
+    ~TaskCountGuard();
+};
+
 // Claims the titles of one task's sections in their order and appends the
 // records that keep their title to the store; a section whose title was
 // claimed before lists its duplicate line once per record instead.

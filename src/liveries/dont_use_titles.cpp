@@ -5,7 +5,6 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
-#include "core/updates.h"
 #include "liveries/regcode_sources.h"
 
 #include <fmt/format.h>
@@ -14,14 +13,7 @@
 namespace fs = std::filesystem;
 
 void lf_readDontUseTitles() {
-    if (gf_downloadRegcodesZip(g_regcodesXmlPath)) {
-        lf_readAigDontUse(g_regcodesXmlPath);
-        lf_removeIfExists(g_regcodesXmlPath);
-    } else {
-        gf_logError("reading AIG-regcodes failed?");
-    }
-    if (gf_countFiles(g_myRegcodesFolder) >= 1)
-        lf_readTxtDontUse();
+    lf_readRegcodeSources(lf_readAigDontUse, lf_readTxtDontUse);
 }
 
 void lf_readAigDontUse(const fs::path& path) {

@@ -166,8 +166,7 @@ SectionLiveries lf_makeIvaoLivery(std::int32_t folderIndex, std::vector<std::str
     const std::string header = lines.front();
     const std::string where = folder + " " + header;
     const bool winglets = lf_hasWinglets(folder);
-    while (!lines.empty() && (lines.back().empty() || lines.back().compare(0, 2, "//") == 0))
-        lines.pop_back();
+    lf_dropTrailingComments(lines);
     IvaoSection s;
     if (!lf_readIvaoKeys(s, lines, where, folder, header))
         return {};
@@ -199,48 +198,6 @@ SectionLiveries lf_makeIvaoLivery(std::int32_t folderIndex, std::vector<std::str
     section.duplicateLine = where + " title already exists: " + s.title;
     return section;
 }
-
-struct IvaoWalkState {
-    std::int32_t folderIndex;
-    const std::string& model;
-    const std::string& cfgPath;
-    const std::string& folder;
-    bool open = false;
-    std::vector<std::string> section;
-    CfgScanResult result;
-};
-
-void lf_closeIvaoSection(IvaoWalkState& w) {
-    if (!w.section.empty()) {
-        SectionLiveries section = lf_makeIvaoLivery(w.folderIndex, w.section, w.model, w.cfgPath, w.folder);
-        if (!section.liveries.empty())
-            w.result.push_back(std::move(section));
-    }
-    w.section.clear();
-}
-
-// Unlike the regular reader, any '[' on a line ends the open section.
-void lf_processIvaoLine(IvaoWalkState& w, const std::string& line) {
-    if (!lf_fltsimNumber(line).empty()) {
-        if (w.open)
-            lf_closeIvaoSection(w);
-        w.open = true;
-        w.section.push_back(line);
-    } else if (line.find('[') != std::string::npos) {
-        if (w.open)
-            lf_closeIvaoSection(w);
-        w.open = false;
-    } else if (w.open) {
-        w.section.push_back(line);
-    }
-}
-
-struct TaskCountGuard {
-    TaskCountGuard() = default;
-    TaskCountGuard(const TaskCountGuard&) = delete;
-    TaskCountGuard& operator=(const TaskCountGuard&) = delete;
-    ~TaskCountGuard() { gf_taskFinished(); }
-};
 
 } // namespace
 
@@ -279,12 +236,13 @@ CfgScanResult lf_ivaoLiveriesOfLines(std::int32_t folderIndex, const std::string
     if (!lf_checkFltsimNumbering(lines, cfgPath))
         return {};
     const std::string folder = lf_folderOfPathText(cfgPath);
-    IvaoWalkState walk{folderIndex, model, cfgPath, folder, false, {}, {}};
-    for (const auto& line : lines)
-        lf_processIvaoLine(walk, line);
-    if (walk.open)
-        lf_closeIvaoSection(walk);
-    return std::move(walk.result);
+    CfgScanResult result;
+    lf_forEachSection(lines, true, [&](std::vector<std::string>& section) {
+        SectionLiveries livery = lf_makeIvaoLivery(folderIndex, section, model, cfgPath, folder);
+        if (!livery.liveries.empty())
+            result.push_back(std::move(livery));
+    });
+    return result;
 }
 
 } // namespace

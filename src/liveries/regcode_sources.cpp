@@ -82,16 +82,20 @@ std::vector<fs::path> lf_userRegcodeFiles() {
     return files;
 }
 
-void lf_loadRegcodes() {
-    g_regcodeReport.clear();
+void lf_readRegcodeSources(void (*readAigFile)(const fs::path&), void (*readUserFiles)()) {
     if (gf_downloadRegcodesZip(g_regcodesXmlPath)) {
-        lf_readAigRegcodes(g_regcodesXmlPath);
+        readAigFile(g_regcodesXmlPath);
         lf_removeIfExists(g_regcodesXmlPath);
     } else {
         gf_logError("reading AIG-regcodes failed?");
     }
     if (gf_countFiles(g_myRegcodesFolder) >= 1)
-        lf_readOfflineRegcodes();
+        readUserFiles();
+}
+
+void lf_loadRegcodes() {
+    g_regcodeReport.clear();
+    lf_readRegcodeSources(lf_readAigRegcodes, lf_readOfflineRegcodes);
     lf_removeIfExists(g_offlineRegcodesPath);
     if (g_regcodeReport.empty())
         return;

@@ -58,6 +58,10 @@ void lf_readOfflineLine(RegcodeCounters& counters, const std::filesystem::path& 
                         const std::string& line);
 void lf_addOfflineRegcode(RegcodeCounters& counters, bool special, bool single, std::string_view title,
                           const std::filesystem::path& filePath, const std::string& code);
+// The AIG data (downloaded into input/temp.xml, read, removed; a failed
+// download is logged) and then, when input/my_regcodes holds a file, the
+// user's files.
+void lf_readRegcodeSources(void (*readAigFile)(const std::filesystem::path&), void (*readUserFiles)());
 // The user's registration-code files: regular files of input/my_regcodes
 // whose extension is .TXT in any letter case, in name order.
 std::vector<std::filesystem::path> lf_userRegcodeFiles();
