@@ -6,73 +6,95 @@
 #include "liveries/cfg_scan.h"
 #include "liveries/ivao_scan.h"
 #include "liveries/scan_lists.h"
+#include "liveries/scan_workers.h"
 #include "shell/exit_flags.h"
 
 #include <fmt/format.h>
-#include <pthread.h>
 
 #include <array>
 #include <future>
-#include <thread>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One started scan task: its result and its thread, joined together.
-struct PendingScan {
-    std::future<CfgScanResult> result;
-    std::jthread thread;
-};
+// The result of one started scan task.
+using PendingScan = std::future<CfgScanResult>;
 
 bool lf_contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
-// Waits for the oldest task and splices its liveries onto the store.
-void lf_joinOldest(std::list<PendingScan>& pending, std::list<LiveryData>& store, const char* where) {
+// Waits for the oldest task and splices its liveries onto the store. A
+// task that failed loses its file's liveries.
+void lf_joinOldest(std::list<PendingScan>& pending, std::list<LiveryData>& store) {
     PendingScan scan = std::move(pending.front());
     pending.pop_front();
-    if (!scan.result.valid()) {
-        if (std::string_view(where) == "inner")
-            gf_logError("futs #1 not yet valid ? ...");
-        else
-            gf_logLine("futs #1 not yet valid ...");
+    if (!scan.valid()) {
+        gf_logLine("futs #1 not yet valid ...");
         return;
     }
     try {
-        CfgScanResult result = scan.result.get();
+        CfgScanResult result = scan.get();
         lf_takeScanResult(result, store);
     } catch (const std::exception& e) {
-        gf_logError(fmt::format("liveries search aborted, futs {}, {}", where, e.what()));
+        gf_logError(fmt::format("liveries search aborted, futs outer, {}", e.what()));
     }
 }
 
-// Starts the scan task of one aircraft.cfg. The task is counted in before
-// its thread starts; a thread that cannot start is counted out again and
-// reported, never waited for.
-void lf_startScanTask(std::list<PendingScan>& pending, std::int32_t folderIndex, const fs::path& cfgPath,
-                      const std::string& pathText) {
-    gf_waitForTaskSlot();
+// Hands the scan task of one aircraft.cfg to the workers. The worker that
+// takes it waits for a task slot and counts the task in right before it
+// starts it; the task counts itself out when it ends.
+void lf_queueScanTask(ScanWorkers& workers, std::list<PendingScan>& pending, std::int32_t folderIndex,
+                      const fs::path& cfgPath, const std::string& pathText) {
     const bool ivao = lf_contains(pathText, "ivao_x-csl") || lf_contains(pathText, "IVAO_MTL");
-    std::packaged_task<CfgScanResult()> task([ivao, folderIndex, cfgPath] {
+    auto task = std::make_shared<std::packaged_task<CfgScanResult()>>([ivao, folderIndex, cfgPath] {
         return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfgPath)
                     : lf_searchLiveriesinFile(folderIndex, cfgPath);
     });
-    PendingScan scan;
-    scan.result = task.get_future();
-    g_runningTasks.fetch_add(1);
-    try {
-        scan.thread = std::jthread([work = std::move(task)]() mutable {
-            pthread_setname_np(pthread_self(), "LiveryScan");
-            work(); // the task's own exception travels in its future
-        });
-    } catch (...) {
-        gf_taskFinished();
-        throw;
-    }
+    PendingScan scan = task->get_future();
+    workers.run([task] {
+        gf_waitForTaskSlot();
+        g_runningTasks.fetch_add(1);
+        (*task)(); // the task's own exception travels in its future
+    });
     pending.push_back(std::move(scan));
+}
+
+struct CfgFile {
+    fs::path path;
+    std::string text;
+};
+
+// The aircraft.cfg files below the folder, in the order the walk meets
+// them. The walk does not descend into folders of airports and scenery
+// publishers, converted packages, or paths of 250 characters or more.
+std::vector<CfgFile> lf_findCfgFiles(const fs::path& folder) {
+    std::vector<CfgFile> files;
+    const auto options =
+        fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, options, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        std::string pathText;
+        try {
+            pathText = path.string();
+            if (lf_isSkippedFolder(pathText))
+                it.disable_recursion_pending();
+            if (lf_isAircraftCfgName(path) && it->is_regular_file())
+                files.push_back({path, std::move(pathText)});
+        } catch (const std::exception& e) {
+            gf_logError(fmt::format("liveries search in {} aborted, cause: {}", pathText, e.what()));
+        }
+    }
+    if (ec)
+        gf_logError(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
+                                folder.string(), ec.message()));
+    return files;
 }
 
 } // namespace
@@ -110,35 +132,26 @@ void lf_findAiPackages(const fs::path& community, std::vector<std::string>& foun
 }
 
 void lf_scanLiveryFolder(std::int32_t folderIndex, const fs::path& folder, std::list<LiveryData>& store) {
-    std::list<PendingScan> pending;
-    const auto options =
-        fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, options, ec);
-    if (ec)
-        gf_logError(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
-                                folder.string(), ec.message()));
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
-        std::string pathText;
-        try {
-            pathText = path.string();
-            if (lf_isSkippedFolder(pathText))
-                it.disable_recursion_pending();
-            if (!lf_isAircraftCfgName(path) || !it->is_regular_file())
-                continue;
-            lf_startScanTask(pending, folderIndex, path, pathText);
-        } catch (const std::exception& e) {
-            gf_logError(fmt::format("liveries search in {} aborted, cause: {}", pathText, e.what()));
-        }
-        if (pending.size() > static_cast<std::size_t>(g_taskLimit.load()))
-            lf_joinOldest(pending, store, "inner");
+    const std::vector<CfgFile> files = lf_findCfgFiles(folder);
+    if (files.empty())
+        return;
+    std::optional<ScanWorkers> workers;
+    try {
+        workers.emplace(std::min(g_taskLimit.load(), static_cast<int>(files.size())));
+    } catch (const std::exception& e) {
+        gf_logError(fmt::format("liveries search in {} aborted, cause: {}", folder.string(), e.what()));
+        return;
     }
-    if (ec)
-        gf_logError(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
-                                folder.string(), ec.message()));
+    std::list<PendingScan> pending;
+    for (const auto& file : files) {
+        try {
+            lf_queueScanTask(*workers, pending, folderIndex, file.path, file.text);
+        } catch (const std::exception& e) {
+            gf_logError(fmt::format("liveries search in {} aborted, cause: {}", file.text, e.what()));
+        }
+    }
     while (!pending.empty())
-        lf_joinOldest(pending, store, "outer");
+        lf_joinOldest(pending, store);
 }
 
 void lf_scanFolderIfValid(std::int32_t& folderIndex, std::int64_t& total, std::uint64_t& previousSize,

@@ -2,11 +2,12 @@
 //
 // The scan driver names the livery folders (the lfolder settings, or in
 // automatic mode the known AI traffic packages of the Community folder).
-// Each folder is walked recursively on the start-up thread; every
-// aircraft.cfg is read by a scan task on its own worker thread, never more
-// tasks at once than g_taskLimit, and the tasks' results are joined into
-// g_liveries in the order the tasks were started, so the store's order (and
-// which file keeps a duplicate title) does not depend on thread timing.
+// Each folder is walked recursively on the start-up thread; then every
+// aircraft.cfg found is read by a scan task on a worker thread
+// (scan_workers.h), never more tasks at once than g_taskLimit, and the
+// tasks' results are joined into g_liveries in the order the walk met the
+// files, so the store's order (and which file keeps a duplicate title) does
+// not depend on thread timing.
 #pragma once
 
 #include "liveries/livery_data.h"

@@ -3,7 +3,7 @@
 #include <tuple>
 
 std::list<LiveryData> g_liveries;
-std::set<std::string> g_scannedTitles;
+std::unordered_set<std::string> g_scannedTitles;
 std::mutex g_scannedTitlesMutex;
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 namespace orv {
@@ -50,7 +50,7 @@ extern std::list<LiveryData> g_liveries;
 // Titles that became a record during the current scan. Unit livery_data;
 // written by the start-up thread when it joins the scan tasks' results,
 // emptied by lf_clearLiveryScanLists; guarded by g_scannedTitlesMutex.
-extern std::set<std::string> g_scannedTitles;
+extern std::unordered_set<std::string> g_scannedTitles;
 extern std::mutex g_scannedTitlesMutex;
 
 // Enters the title into g_scannedTitles; false when it was there already.

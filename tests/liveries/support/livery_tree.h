@@ -8,12 +8,15 @@
 #pragma once
 
 #include "core/data_base.h"
+#include "core/scrambling.h"
+#include "liveries/livery_data.h"
 
 #include <fmt/format.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,47 @@ inline std::filesystem::path gf_generatedCfgPath(const std::filesystem::path& ro
                                                  const LiveryTreeOptions& options, int file) {
     return root / options.package / "SimObjects" / "Airplanes" / fmt::format("Model_{:05}", file) /
            "aircraft.cfg";
+}
+
+// The liveries of the tree as the scan makes them (before the data-base
+// corrections), in tree order: for the index and matcher benchmarks, which
+// start from a filled store.
+inline std::list<LiveryData> gf_generatedLiveries(const LiveryTreeOptions& options) {
+    const auto& types = gf_generatedTypes();
+    const auto& airlines = gf_generatedAirlines();
+    std::list<LiveryData> liveries;
+    for (int file = 0; file < options.files; ++file) {
+        for (int s = 0; s < options.sectionsPerFile; ++s) {
+            const std::string& airline = airlines[(file + s) % airlines.size()];
+            const bool withId = options.atcIdEvery > 0 && s % options.atcIdEvery == 0 && airline != "ZZZ";
+            liveries.emplace_back(1, airline, types[file % types.size()].code, s % 5 == 4,
+                                  gf_generatedTitle(options, file, s),
+                                  withId ? gf_generatedRegistration(file, s) : std::string(), false);
+        }
+    }
+    return liveries;
+}
+
+// An AIG registration-code file for the tree: one livery element per
+// section with one registration of its own ("A-" and five letters, stored
+// in the data base's coded form), the first of every hundred marked
+// special; and `dontUse` elements without codes for titles that are not
+// installed.
+inline std::string gf_generatedAigRegcodesXml(const LiveryTreeOptions& options, int dontUse) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<AIG-regcodes>\n";
+    int n = 0;
+    for (int file = 0; file < options.files; ++file) {
+        for (int s = 0; s < options.sectionsPerFile; ++s, ++n) {
+            std::string reg = "A-";
+            for (int k = 0, rest = n; k < 5; ++k, rest /= 26)
+                reg += static_cast<char>('A' + rest % 26);
+            xml += fmt::format("<livery title=\"{}\" reg=\"{}\"{}/>\n", gf_generatedTitle(options, file, s),
+                               lf_scrambleRegcode(reg), n % 100 == 0 ? " special=\"true\"" : "");
+        }
+    }
+    for (int i = 0; i < dontUse; ++i)
+        xml += fmt::format("<livery title=\"Unwanted livery {:05}\"/>\n", i);
+    return xml + "</AIG-regcodes>\n";
 }
 
 // Writes the tree below root and answers the number of liveries it holds.
