@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 const Version g_programVersion = gf_parseVersion("10.7.1");
@@ -57,10 +59,34 @@ bool lf_matchThreeNumbers(std::string_view text, std::string_view parts[3]) {
     return false;
 }
 
+// One member of the JSON form; throws when it is missing, not a whole number
+// or outside the 32-bit range (which a plain conversion would wrap), and that
+// ends the parsing.
+std::int32_t lf_versionMember(const nlohmann::json& json, const char* name) {
+    const auto& member = json.at(name);
+    if (member.is_number_unsigned() && member.get<std::uint64_t>() <= INT32_MAX)
+        return static_cast<std::int32_t>(member.get<std::uint64_t>());
+    if (member.is_number_integer() && !member.is_number_unsigned()) {
+        const auto value = member.get<std::int64_t>();
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            return static_cast<std::int32_t>(value);
+    }
+    if (member.is_number_float()) {
+        const double value = member.get<double>();
+        if (value >= INT32_MIN && value <= INT32_MAX &&
+            value == static_cast<double>(static_cast<std::int64_t>(value)))
+            return static_cast<std::int32_t>(value);
+    }
+    throw std::out_of_range(fmt::format("version member \"{}\" is not a 32-bit integer", name));
+}
+
 } // namespace
 
 Version gf_parseVersion(std::string_view text) {
     Version v;
+    // A line written on Windows and read without its CR stripped.
+    while (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
     if (text.empty())
         return v;
     try {
@@ -72,9 +98,9 @@ Version gf_parseVersion(std::string_view text) {
             return v;
         }
         const auto json = nlohmann::json::parse(text);
-        v.major = json.at("major").get<std::int32_t>();
-        v.minor = json.at("minor").get<std::int32_t>();
-        v.patch = json.at("patch").get<std::int32_t>();
+        v.major = lf_versionMember(json, "major");
+        v.minor = lf_versionMember(json, "minor");
+        v.patch = lf_versionMember(json, "patch");
     } catch (const std::exception&) {
         // Partial result by design: the callers treat 0 parts as unknown.
     }

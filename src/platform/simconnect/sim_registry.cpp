@@ -1,0 +1,50 @@
+// Which simulator the client API talks to: the one a test installed, or one
+// started from the scenario file that ORVL_SIM_SCENARIO names.
+#include "platform/simconnect/simulator.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace simconnect {
+
+namespace {
+
+std::mutex s_registryMutex;
+std::shared_ptr<Simulator> s_simulator;
+// The last scenario problem reported, so that an open retried every second
+// does not repeat it.
+std::string s_reportedProblem;
+
+} // namespace
+
+std::shared_ptr<Simulator> gf_installSimulator(Scenario scenario, std::shared_ptr<SimClock> clock) {
+    auto simulator = std::make_shared<Simulator>(std::move(scenario), std::move(clock));
+    std::scoped_lock lock(s_registryMutex);
+    s_simulator = simulator;
+    return simulator;
+}
+
+void gf_uninstallSimulator() {
+    std::scoped_lock lock(s_registryMutex);
+    s_simulator.reset();
+}
+
+std::shared_ptr<Simulator> gf_currentSimulator(bool startFromEnvironment) {
+    std::scoped_lock lock(s_registryMutex);
+    if (s_simulator || !startFromEnvironment)
+        return s_simulator;
+    const char* file = std::getenv("ORVL_SIM_SCENARIO");
+    if (file == nullptr || *file == '\0')
+        return nullptr;
+    try {
+        s_simulator = std::make_shared<Simulator>(gf_loadScenario(file), std::make_shared<SteadySimClock>());
+    } catch (const ScenarioError& error) {
+        if (s_reportedProblem != error.what()) {
+            s_reportedProblem = error.what();
+            std::cerr << "simulator: " << error.what() << '\n';
+        }
+    }
+    return s_simulator;
+}
+
+} // namespace simconnect

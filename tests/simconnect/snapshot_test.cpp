@@ -1,0 +1,79 @@
+// The JSON snapshot of the world, written at the scenario's interval.
+#include "support/sim_client.h"
+
+#include "platform/simconnect/snapshot.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace simtest;
+using nlohmann::json;
+
+namespace {
+
+class SnapshotTest : public SimTest {};
+
+TEST_F(SnapshotTest, IsWrittenAtTheIntervalWithUserAndAiObjects) {
+    start(R"({ "titles": ["Airbus A320 Neo Asobo"], "ground_elevation_ft": 100,
+               "user": { "lat": 47.0, "lon": 8.0, "heading_deg": 45, "title": "User Plane" },
+               "snapshot": { "path": "out/world.json", "interval_s": 1 },
+               "script": [ { "at": 2.5, "quit": true } ] })");
+    std::filesystem::create_directories("out");
+    TestClient client;
+    ASSERT_EQ(client.open(), S_OK);
+    client.registerLikeTheLink();
+    run(client, 0.5);
+    EXPECT_FALSE(std::filesystem::exists("out/world.json"));
+
+    SIMCONNECT_DATA_INITPOSITION position{};
+    position.Latitude = 47.001;
+    position.Longitude = 8.001;
+    position.Altitude = 2100.0;
+    position.Heading = 270.0;
+    SimConnect_AICreateNonATCAircraft(client.handle(), "Airbus A320 Neo Asobo", "DLH4TR", position,
+                                      kReqCreate);
+    const auto added = gf_events(client.dispatch(), kEvObjectAdded);
+    ASSERT_EQ(added.size(), 1u);
+    const DWORD id = added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData;
+    SimConnect_TransmitClientEvent(client.handle(), id, kEvGear, 1, kGroup, 0);
+    run(client, 0.5);
+
+    const json first = json::parse(test::readFile("out/world.json"));
+    EXPECT_DOUBLE_EQ(first["time_s"].get<double>(), 1.0);
+    EXPECT_EQ(first["user"]["title"], "User Plane");
+    EXPECT_NEAR(first["user"]["heading_deg"].get<double>(), 45.0, 1e-9);
+    EXPECT_EQ(first["user"]["on_ground"], true);
+    ASSERT_EQ(first["objects"].size(), 1u);
+    const json& object = first["objects"][0];
+    EXPECT_EQ(object["id"], id);
+    EXPECT_EQ(object["atc_id"], "DLH4TR");
+    EXPECT_DOUBLE_EQ(object["alt_ft"].get<double>(), 2100.0);
+    EXPECT_DOUBLE_EQ(object["height_above_ground_ft"].get<double>(), 2000.0);
+    EXPECT_NEAR(object["heading_deg"].get<double>(), 270.0, 1e-9);
+    EXPECT_EQ(object["ai_controlled"], true);
+    ASSERT_EQ(object["events"].size(), 1u);
+    EXPECT_EQ(object["events"][0]["name"], "GEAR_SET");
+    EXPECT_EQ(object["events"][0]["data"], 1);
+    EXPECT_EQ(first["quit"], false);
+
+    run(client, 1.0);
+    EXPECT_DOUBLE_EQ(json::parse(test::readFile("out/world.json"))["time_s"].get<double>(), 2.0);
+    // The quit at 2.5 s leaves a last picture that says so.
+    run(client, 1.0);
+    const json last = json::parse(test::readFile("out/world.json"));
+    EXPECT_EQ(last["quit"], true);
+    EXPECT_DOUBLE_EQ(last["time_s"].get<double>(), 2.5);
+}
+
+TEST_F(SnapshotTest, TextsThatAreNotUtf8KeepTheFileValid) {
+    start(R"({ "titles": ["T"] })");
+    TestClient client;
+    ASSERT_EQ(client.open(), S_OK);
+    SIMCONNECT_DATA_INITPOSITION position{};
+    SimConnect_AICreateNonATCAircraft(client.handle(), "T", "\xC3\x28\xFF", position, kReqCreate);
+    ASSERT_TRUE(sim->writeSnapshot("snap.json"));
+    const json snapshot = json::parse(test::readFile("snap.json"));
+    EXPECT_EQ(snapshot["objects"].size(), 1u);
+}
+
+} // namespace
