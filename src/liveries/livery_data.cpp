@@ -1,6 +1,8 @@
 #include "liveries/livery_data.h"
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 std::list<LiveryData> g_liveries;
 std::unordered_set<std::string> g_scannedTitles;
@@ -38,6 +40,18 @@ bool lf_claimScannedTitle(const std::string& title) {
 }
 
 void lf_sortAndDeduplicate(std::list<LiveryData>& store) {
-    store.sort(); // std::list::sort is stable
+    // A store read back from LiveriesScanned.xml, or sorted by the scan
+    // before, is in order already; otherwise the records are sorted through
+    // a vector of positions (the list's own sort chases pointers) and
+    // relinked in that order.
+    if (!std::is_sorted(store.begin(), store.end())) {
+        std::vector<std::list<LiveryData>::iterator> order;
+        order.reserve(store.size());
+        for (auto it = store.begin(); it != store.end(); ++it)
+            order.push_back(it);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a < *b; });
+        for (const auto& it : order)
+            store.splice(store.end(), store, it);
+    }
     store.unique();
 }
