@@ -1,10 +1,14 @@
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/scrambling.h"
+#include "core/updates.h"
 #include "liveries/livery_index.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
+#include "support/download_server.h"
 #include "support/test_folders.h"
+#include "support/zip_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +44,27 @@ protected:
     }
 };
 
+// The registration in the coded form of the AIG data.
+std::string lf_coded(const char* registration) {
+    return lf_scrambleRegcode(registration);
+}
+
 TEST_F(RegcodeSourcesTest, AigRegcodes) {
     writeText("aig.xml", "<AIG-regcodes>"
-                         "<livery title='Lufthansa A320' reg='D-AIPA, D-AIPB,,ABCDEFGHIJKLM'/>"
-                         "<livery title='Special One' reg='D-ABCD' special='yes'/>"
-                         "<livery title='KLM B738' reg='PH-BXA' special='no'/>"
-                         "<livery title='Not installed' reg='G-EUPA'/>"
-                         "<livery title='Lufthansa A321' reg=''/>"
-                         "</AIG-regcodes>");
+                         "<livery title='Lufthansa A320' reg='" +
+                             lf_coded("D-AIPA") + ", " + lf_coded("D-AIPB") +
+                             ",,ABCDEFGHIJKLM'/>"
+                             "<livery title='Special One' reg='" +
+                             lf_coded("D-ABCD") +
+                             "' special='yes'/>"
+                             "<livery title='KLM B738' reg='" +
+                             lf_coded("PH-BXA") +
+                             "' special='no'/>"
+                             "<livery title='Not installed' reg='" +
+                             lf_coded("G-EUPA") +
+                             "'/>"
+                             "<livery title='Lufthansa A321' reg=''/>"
+                             "</AIG-regcodes>");
     g_regcodeLiveries.emplace("PH-BXA", lf_findIndexedTitle("Lufthansa A321"));
     lf_readAigRegcodes("aig.xml");
     EXPECT_EQ(g_regcodeLiveries.at("D-AIPA"), "Lufthansa A320");
@@ -128,6 +145,36 @@ TEST_F(RegcodeSourcesTest, NoSourceNoReport) {
     lf_loadRegcodes();
     EXPECT_FALSE(fs::exists(g_offlineRegcodesPath));
     EXPECT_NE(test::logText().find("===> reading AIG-regcodes failed?"), std::string::npos);
+}
+
+TEST_F(RegcodeSourcesTest, AigRegcodesFromTheDownloadServer) {
+    test::DownloadServer server(folders.root() / "server");
+    const std::string xml = "<AIG-regcodes>"
+                            "<livery title='Lufthansa A320' reg='" +
+                            lf_coded("D-AIPA") +
+                            "'/>"
+                            "<livery title='Unwanted livery title'/>"
+                            "</AIG-regcodes>";
+    server.put("AIG-regcodes.zip", test::zipBytes({{"AIG-regcodes.xml", xml}}));
+    lf_readDontUseTitles();
+    EXPECT_EQ(g_dontUseTitles, std::vector<std::string>{"Unwanted livery title"});
+    lf_loadRegcodes();
+    EXPECT_EQ(g_regcodeLiveries.at("D-AIPA"), "Lufthansa A320");
+    EXPECT_EQ(test::fileLines(g_offlineRegcodesPath),
+              std::vector<std::string>{"1 new regcode added from on-line AIG-regcodes data"});
+    // The unpacked file lives only while it is read.
+    EXPECT_FALSE(fs::exists(g_regcodesXmlPath));
+    EXPECT_EQ(server.requests().count("/downloads/AIG-regcodes.zip"), 2u);
+}
+
+TEST_F(RegcodeSourcesTest, ADamagedDownloadCostsOnlyThatSource) {
+    test::DownloadServer server(folders.root() / "server");
+    server.put("AIG-regcodes.zip", "not a zip archive");
+    writeText("input/my_regcodes/a.txt", "Lufthansa A320;D-AIPA,D-AIPB\n");
+    lf_loadRegcodes();
+    EXPECT_EQ(g_regcodeLiveries.size(), 2u);
+    EXPECT_NE(test::logText().find("===> reading AIG-regcodes failed?"), std::string::npos);
+    EXPECT_FALSE(fs::exists(g_regcodesXmlPath));
 }
 
 TEST_F(RegcodeSourcesTest, DontUseTitles) {

@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/tasks.h"
 #include "liveries/code_fixes.h"
 #include "liveries/folder_walk.h"
@@ -230,6 +231,39 @@ TEST_F(ScanDriverTest, AiPackagesOfTheCommunityFolder) {
     EXPECT_EQ(found, (std::vector<std::string>{(community / "aig-aitraffic-oci-beta").string(),
                                                (community / "fsltl-traffic-base").string(),
                                                (community / "justflight-aircraft-traffic-fleet").string()}));
+}
+
+// Automatic mode: the known AI packages of the Community folder of the
+// selected simulator, else the whole Community folder.
+TEST_F(ScanDriverTest, AutomaticModeScansTheAiPackages) {
+    const fs::path packages = root() / "Packages";
+    fs::create_directories(packages / "Official");
+    MSFS_2020.store(true);
+    MSFS_INSTALL_PATH.store(packages.string());
+    const fs::path planes = "SimObjects/Airplanes/A320/aircraft.cfg";
+    place("a320_three_liveries.cfg", "Packages/Community/aig-aitraffic-oci-beta" / planes);
+    place("stock_container.cfg", "Packages/Community/other-aircraft" / planes);
+    std::vector<std::string> folders;
+    gf_runLiveryScan(true, true, false, folders);
+    const std::string package = (packages / "Community" / "aig-aitraffic-oci-beta").string();
+    EXPECT_EQ(folders, std::vector<std::string>{package});
+    EXPECT_EQ(scannedTitles().size(), 3u);
+    EXPECT_NE(test::logText().find("Automatic scan found: \"" + package + "\""), std::string::npos);
+}
+
+TEST_F(ScanDriverTest, AutomaticModeWithoutPackagesScansCommunity) {
+    const fs::path packages = root() / "Packages";
+    fs::create_directories(packages / "Official");
+    MSFS_2020.store(true);
+    MSFS_INSTALL_PATH.store(packages.string());
+    place("stock_container.cfg", "Packages/Community/other-aircraft/SimObjects/Airplanes/A20N/aircraft.cfg");
+    std::vector<std::string> folders;
+    gf_runLiveryScan(true, true, false, folders);
+    const std::string community = (packages / "Community").string();
+    EXPECT_EQ(folders, std::vector<std::string>{community});
+    EXPECT_EQ(scannedTitles(), std::vector<std::string>{"FX A20N Lufthansa"});
+    EXPECT_NE(test::logText().find("Automatic scan found folder: \"" + community + "\""), std::string::npos);
+    EXPECT_NE(test::logText().find("1 liverie found in " + community), std::string::npos);
 }
 
 TEST_F(ScanDriverTest, PreviousResultsAreRemovedBeforeARescan) {
