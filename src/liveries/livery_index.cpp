@@ -129,6 +129,11 @@ void lf_processScannedLiveries() {
         gf_logLine("Processing scanned liveries skipped; already done in previous start-up");
         return;
     }
+    // The window may clear the processed flag on its own (a rescan asked for
+    // before the simulator connected); a build never merges into the maps
+    // of an earlier one. No aircraft record holds a title view now: the
+    // traffic run has not started, or its restart has reset it.
+    lf_emptyLiveryIndex();
     gf_logLine("\nProcessing scanned liveries");
     // A hand-edited or reordered LiveriesScanned.xml must not lose liveries
     // to the run-wise build below.
@@ -156,6 +161,11 @@ void lf_processScannedLiveries() {
 }
 
 void gf_clearLiveryIndex() {
+    lf_emptyLiveryIndex();
+    g_liveriesProcessed.store(false);
+}
+
+void lf_emptyLiveryIndex() {
     g_specialLiveries.clear();
     g_specialTitleSet.clear();
     g_regcodeLiveries.clear();
@@ -172,5 +182,4 @@ void gf_clearLiveryIndex() {
     g_lightModels.clear();
     g_buzjetModels.clear();
     g_rotorcraftModels.clear();
-    g_liveriesProcessed.store(false);
 }

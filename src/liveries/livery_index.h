@@ -47,7 +47,8 @@ extern std::array<ByCode<TitleViews>, 2> g_modelTitles;
 // Title -> the stored title, for the registration-code readers.
 extern std::unordered_map<std::string_view, std::string_view> g_indexedTitles;
 // Set once the index is built: a restart keeps the index of the first start.
-// Cleared only by gf_clearLiveryIndex, which empties everything with it.
+// Cleared by gf_clearLiveryIndex, which empties everything with it, or by
+// the window, in which case the next build empties everything first.
 extern std::atomic<bool> g_liveriesProcessed;
 
 // Builds the index from g_liveries (sorted and de-duplicated first).
@@ -55,6 +56,8 @@ void lf_processScannedLiveries();
 // Empties the index, the registration codes, the special liveries, the
 // similar-model tables and the category lists, and clears g_liveriesProcessed.
 void gf_clearLiveryIndex();
+// The same without touching the flag: every build starts from it.
+void lf_emptyLiveryIndex();
 // The stored title equal to the text, or an empty view.
 std::string_view lf_findIndexedTitle(std::string_view title);
 bool lf_airlineHasModel(const std::string& airline, const std::string& type);

@@ -190,3 +190,18 @@ TEST_F(LiveryIndexTest, NoClashWritesNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveryIndexTest, ARebuildAfterTheFlagWasClearedStartsFromNothing) {
+    build({lf_livery("DLH", "A320", "D1", false, "D-AIPA")});
+    // The window clears only the flag.
+    g_liveriesProcessed.store(false);
+    build({lf_livery("BAW", "A320", "B1")});
+    EXPECT_EQ(g_airlineLiveries.count("DLH"), 0u);
+    EXPECT_TRUE(lf_findIndexedTitle("D1").empty());
+    EXPECT_EQ(g_regcodeLiveries.count("D-AIPA"), 0u);
+    EXPECT_EQ(g_modelTitles[g_paxTitles].at("A320").size(), 1u);
+}
+
+} // namespace
