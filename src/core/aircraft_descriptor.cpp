@@ -1,0 +1,65 @@
+#include "core/aircraft_descriptor.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <stdexcept>
+
+std::string gf_airlineTypeKey(const AircraftDescriptor& aircraft) {
+    return fmt::format("{:3} {:4}", aircraft.airline, aircraft.type);
+}
+
+std::string gf_airlineTypeRegKey(const AircraftDescriptor& aircraft) {
+    return fmt::format("{} {}", gf_airlineTypeKey(aircraft), aircraft.registration);
+}
+
+bool gf_sameAirlineType(const AircraftDescriptor& a, const AircraftDescriptor& b) {
+    return a.airline == b.airline && a.type == b.type;
+}
+
+bool gf_hasCallsign(const AircraftDescriptor& aircraft) {
+    return !aircraft.callsign.empty() && aircraft.callsign != g_noCallsign && aircraft.callsign.size() <= 8;
+}
+
+bool gf_airlineFromCallsign(AircraftDescriptor& aircraft) {
+    const std::string& callsign = aircraft.callsign;
+    if (callsign.size() < 4)
+        return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (callsign[i] < 'A' || callsign[i] > 'Z')
+            return false;
+    }
+    if (callsign[3] < '0' || callsign[3] > '9')
+        return false;
+    aircraft.airline = callsign.substr(0, 3);
+    return true;
+}
+
+std::string lf_callsignText(const AircraftDescriptor& aircraft) {
+    return fmt::format("{:8}", aircraft.callsign);
+}
+
+std::string lf_routeText(const AircraftDescriptor& aircraft) {
+    if (aircraft.origin.empty() && aircraft.destination.empty())
+        return std::string(8, ' ');
+    return fmt::format("{:3}->{:3}", aircraft.origin, aircraft.destination);
+}
+
+std::string gf_aircraftShortText(const AircraftDescriptor& aircraft) {
+    return fmt::format("{} {} {}", lf_callsignText(aircraft), aircraft.registration,
+                       gf_airlineTypeKey(aircraft));
+}
+
+std::string gf_aircraftText(const AircraftDescriptor& aircraft) {
+    return fmt::format("{} {:8} {} {}", lf_callsignText(aircraft), aircraft.registration,
+                       lf_routeText(aircraft), gf_airlineTypeKey(aircraft));
+}
+
+const std::string& gf_categoryName(int category) {
+    // A constant table: initialised before first use, safe for any thread.
+    static const std::array<std::string, 6> names = {"Light", "Buzjets",  "Large",
+                                                     "Heavy", "HighPerf", "Rotorcraft"};
+    if (category < 0 || category >= static_cast<int>(names.size()))
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    return names[static_cast<std::size_t>(category)];
+}

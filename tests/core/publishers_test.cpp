@@ -1,0 +1,113 @@
+#include "core/data_base.h"
+#include "core/log.h"
+#include "core/publishers.h"
+#include "support/test_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+class PublishersTest : public test::FolderTest {
+protected:
+    void TearDown() override {
+        gf_clearDataBase();
+        test::FolderTest::TearDown();
+    }
+    static void setPublishers(std::vector<std::vector<std::string>> lists) {
+        g_publishers = std::move(lists);
+        gf_compilePublisherPatterns();
+    }
+};
+
+struct PatternCase {
+    const char* label;
+    const char* text;
+    const char* pattern;
+    bool contains;
+    friend void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ContainsPatternTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(ContainsPatternTest, CaseInsensitiveSearch) {
+    EXPECT_EQ(gf_containsPattern(GetParam().text, GetParam().pattern), GetParam().contains);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, ContainsPatternTest,
+                         ::testing::Values(PatternCase{"substringAnyCase", "xABCy", "abc", true},
+                                           PatternCase{"absent", "xABy", "abc", false},
+                                           PatternCase{"unbalanced", "(", "(", false},
+                                           PatternCase{"anchor", "ftx-eglc", "^ftx", true},
+                                           PatternCase{"anchorMiss", "my-ftx", "^ftx", false},
+                                           PatternCase{"alternation", "flytampa-eham", "orbx|flytampa", true},
+                                           PatternCase{"backreference", "aa", "(a)\\1", false},
+                                           // Linear time: no catastrophic backtracking on outside patterns.
+                                           PatternCase{"nestedRepeats",
+                                                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!",
+                                                       "(a+)+b", false}));
+
+TEST_F(PublishersTest, NoListsGiveUnknown) {
+    setPublishers({});
+    EXPECT_EQ(gf_publisherOf("anything"), "unknown");
+}
+
+TEST_F(PublishersTest, FirstMatchingListWins) {
+    setPublishers({{"Aerosoft", "aerosoft", "^aero-"}, {"Orbx", "orbx", "^ftx"}, {"Broken", "(", "[z"}});
+    EXPECT_EQ(gf_publisherOf("aerosoft-airport-eddf"), "Aerosoft");
+    EXPECT_EQ(gf_publisherOf("AERO-LOWI"), "Aerosoft");  // pattern, any case
+    EXPECT_EQ(gf_publisherOf("orbx-eglc"), "Orbx");      // substring
+    EXPECT_EQ(gf_publisherOf("FTX-EGLC"), "Orbx");       // pattern
+    EXPECT_EQ(gf_publisherOf("Orbx"), "Orbx");           // the publisher's own name
+    EXPECT_EQ(gf_publisherOf("scenery-(v2)"), "Broken"); // invalid pattern still matches as a substring
+    EXPECT_EQ(gf_publisherOf("scenery-v2"), "unknown");
+    EXPECT_EQ(gf_publisherOf("x-aerosoft"), "Aerosoft");
+}
+
+TEST_F(PublishersTest, EmptyPieceMatchesNothing) {
+    setPublishers({{"Everyone", "", "everyone"}, {"Orbx", "orbx"}});
+    EXPECT_EQ(gf_publisherOf("orbx-eglc"), "Orbx");
+    EXPECT_EQ(gf_publisherOf("everyone-x"), "Everyone");
+}
+
+struct EntryCase {
+    const char* label;
+    const char* icao;
+    const char* entry;
+    bool matches;
+    int number;       // after the call; starts at -1
+    const char* line; // expected error line, or nullptr for none
+    friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class ThirdpartyEntryTest : public test::FolderTest, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(ThirdpartyEntryTest, Matches) {
+    gf_openLog();
+    const EntryCase& c = GetParam();
+    std::int32_t number = -1;
+    EXPECT_EQ(gf_thirdpartyEntryMatches("Aerosoft", c.icao, number, c.entry), c.matches);
+    EXPECT_EQ(number, c.number);
+    const std::string log = test::logText();
+    if (c.line != nullptr)
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    else
+        EXPECT_EQ(log.find("===>"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ThirdpartyEntryTest,
+    ::testing::Values(EntryCase{"match", "EDDF", "EDDF12", true, 12, nullptr},
+                      EntryCase{"otherAirport", "EDDF", "EDDM3", false, -1, nullptr},
+                      EntryCase{"shorterEntry", "EDDF", "EDD", false, -1, nullptr},
+                      EntryCase{"noNumber", "EDDF", "EDDF", false, -1, "===> Aerosoft EDDF EDDF no number"},
+                      EntryCase{"trailingText", "EDDF", "EDDF1x", false, -1,
+                                "===> Aerosoft EDDF EDDF1x invalid number"},
+                      EntryCase{"overflow", "EDDF", "EDDF99999999999", false, -1,
+                                "===> Aerosoft EDDF EDDF99999999999 number out of range"},
+                      EntryCase{"threeLetterCodeIsNoPrefix", "EDD", "EDDF12", false, -1, nullptr},
+                      EntryCase{"threeLetterCode", "K1G", "K1G7", true, 7, nullptr},
+                      EntryCase{"emptyCode", "", "EDDF1", false, -1, nullptr}));
+
+} // namespace
