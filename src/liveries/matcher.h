@@ -11,7 +11,7 @@
 // before the main loop starts) and reorders the similar-type lists.
 #pragma once
 
-#include "airport_data/stand.h"
+#include "airport_data/stands.h"
 #include "liveries/livery_index.h"
 #include "traffic/ai_aircraft.h"
 

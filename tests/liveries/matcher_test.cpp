@@ -226,12 +226,8 @@ TEST_F(MatcherTest, DepthTimesEvidence) {
 
 TEST_F(MatcherTest, StaticAircraftTakeTheStandsCargoFlag) {
     MATCHING_DEPTH.store(4);
-    const Stand cargoStand = [] {
-        Stand stand;
-        stand.name = "C1";
-        stand.cargo = true;
-        return stand;
-    }();
+    const Stand cargoStand("C1", {}, StandPosition{}, 40.0, true, false, false);
+    const Stand paxStand("P1", {}, StandPosition{}, 40.0, false, false, false);
     AiAircraft aircraft;
     aircraft.airline = "DLH";
     aircraft.type = "A320";
@@ -242,7 +238,7 @@ TEST_F(MatcherTest, StaticAircraftTakeTheStandsCargoFlag) {
     // A title already there stays, even when refused since.
     g_uncreatableLiveries.push_back("DLH A320 F");
     g_uncreatableTitleSet.insert("DLH A320 F");
-    EXPECT_TRUE(gf_matchStaticLivery(aircraft, Stand()));
+    EXPECT_TRUE(gf_matchStaticLivery(aircraft, paxStand));
     EXPECT_EQ(aircraft.title, "DLH A320 F");
     EXPECT_EQ(g_matchStepCounts, (std::array<std::uint32_t, 6>{}));
     AiAircraft unknown;
