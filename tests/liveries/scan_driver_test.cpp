@@ -139,6 +139,18 @@ TEST_F(ScanDriverTest, TheSameTreeGivesTheSameFilesWhateverTheTaskLimit) {
     EXPECT_EQ(test::linesOf(first[2]).size(), 2u * 39);
 }
 
+TEST_F(ScanDriverTest, AFolderNamedForAnAirportIsReadAtItsTopOnly) {
+    const std::string cfg = "[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\nicao_airline=DLH\ntitle=";
+    test::writeText(root() / "my-airport-liveries/aircraft.cfg", cfg + "Top\n");
+    test::writeText(root() / "my-airport-liveries/sub/aircraft.cfg", cfg + "Below\n");
+    std::vector<std::string> folders = {(root() / "my-airport-liveries").string()};
+    gf_runLiveryScan(true, false, false, folders);
+    EXPECT_EQ(scannedTitles(), std::vector<std::string>{"Top"});
+    // A clean scan: no error files, and the emptied folder is not made again.
+    EXPECT_FALSE(fs::exists("output/errors"));
+    EXPECT_EQ(test::logText().find(" in total"), std::string::npos);
+}
+
 TEST_F(ScanDriverTest, PriorityKeepsTheLowestFolderPerAirlineAndType) {
     auto cfg = [](const char* type, const char* title) {
         return std::string("[GENERAL]\nicao_type_designator=") + type + "\n[fltsim.0]\ntitle=" + title +
