@@ -14,11 +14,12 @@ bin=build/fuzz/tests/fuzz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/seeds" build/fuzz/artifacts
-# Each fixture as it is, and once more behind each of the three way bytes.
+# Each fixture behind a first byte for each way in: "0" regular reader,
+# "4" IVAO reader, "7" the scan task over a file.
 for seed in tests/data/liveries/*.cfg; do
   name=$(basename "$seed")
-  for way in 0 1 2; do
-    { printf "\\x3$way"; cat "$seed"; } >"$work/seeds/$way-$name"
+  for way in 0 4 7; do
+    { printf "$way"; cat "$seed"; } >"$work/seeds/$way-$name"
   done
 done
 "$bin/fuzz_cfg" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \

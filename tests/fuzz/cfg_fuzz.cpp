@@ -5,8 +5,9 @@
 // registration of 5 to 12 characters.
 //
 // The first byte chooses the way in: the regular reader over the lines in
-// memory, the IVAO reader, or the whole scan task over a file (byte-order
-// mark test and UTF-16 decoding included).
+// memory, the IVAO reader, or (one input in eight, as writing the file is
+// slow) the whole scan task over a file, byte-order mark test and UTF-16
+// decoding included.
 #include "core/data_base.h"
 #include "core/tasks.h"
 #include "liveries/cfg_scan.h"
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const int way = data[0] % 3;
+    const int way = data[0] % 8 < 4 ? 0 : data[0] % 8 < 7 ? 1 : 2;
     CfgScanResult result;
     try {
         if (way == 0) {
