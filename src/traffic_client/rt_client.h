@@ -13,6 +13,13 @@ public:
     // entry; 0 before the first and after a reset. Written by the Traffic
     // Reader thread, read by the time source on any thread.
     std::atomic<double> timeStamp{0.0};
+    // Elevation of the park airport in feet, with its valid flag. Set by the
+    // park-airport load, cleared when the park airport is given up and by the
+    // exit; both on the main-loop or exit thread. The Traffic Reader compares
+    // live altitudes with it. The value is stored before the flag is set
+    // (release) and read only after the flag was seen set (acquire).
+    std::atomic<double> parkElevation{0.0};
+    std::atomic<bool> parkElevationValid{false};
 };
 
 // The traffic client. Program lifetime.

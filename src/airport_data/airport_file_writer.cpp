@@ -1,0 +1,140 @@
+#include "airport_data/airport_file.h"
+
+#include "airport_data/park_airport_load.h"
+#include "core/file_utils.h"
+#include "core/meta.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* lf_boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+bool lf_appendParameters(pugi::xml_document& document, const AirportRecord& record, bool withParameters) {
+    pugi::xml_node parameters = document.append_child("parameters");
+    if (!parameters)
+        return false;
+    const bool handmade = g_apfHandmade.load();
+    bool ok = gf_appendStringParameter(parameters, "airport_name", record.airport_name) &&
+              gf_appendStringParameter(parameters, "publisher", record.publisher);
+    if (handmade)
+        ok = ok && gf_appendBoolParameter(parameters, "handmade", true);
+    if (handmade || !withParameters)
+        ok = ok && gf_appendIntParameter(parameters, "altitude", record.altitude);
+    ok = ok && gf_appendIntParameter(parameters, "num_parkpos", static_cast<int>(record.stands.size()));
+    if (handmade)
+        ok = ok && gf_appendIntParameter(parameters, "Qf_real", record.Qf_real) &&
+             gf_appendIntParameter(parameters, "Qf_soft", record.Qf_soft);
+    if (record.publisher == "unknown")
+        ok = ok && gf_appendStringParameter(parameters, "BGLpath", record.BGLpath) &&
+             gf_appendStringParameter(parameters, "manufacturer", record.manufacturer) &&
+             gf_appendStringParameter(parameters, "creator", record.creator);
+    if (!withParameters)
+        return ok;
+    // The parking settings in force, which the learned-file reader applies
+    // again when the airport is loaded next time.
+    ok = ok && gf_appendIntParameter(parameters, LATERAL_RANGE.name, LATERAL_RANGE.get()) &&
+         gf_appendBoolParameter(parameters, AUTO_RANGE.name, AUTO_RANGE.get()) &&
+         gf_appendBoolParameter(parameters, WEEK.name, WEEK.get()) &&
+         gf_appendBoolParameter(parameters, PARK_FAKE.name, PARK_FAKE.get()) &&
+         gf_appendBoolParameter(parameters, PARK_SOFT.name, PARK_SOFT.get()) &&
+         gf_appendIntParameter(parameters, parking_percentage.name, parking_percentage.get()) &&
+         gf_appendBoolParameter(parameters, INITIAL_LOAD_ONLY.name, INITIAL_LOAD_ONLY.get()) &&
+         gf_appendIntParameter(parameters, MAX_FIT.name, MAX_FIT.get()) &&
+         gf_appendBoolParameter(parameters, RT_PARKTRAFFIC_ONLY.name, RT_PARKTRAFFIC_ONLY.get());
+    if (MAX_LIVE.get() >= 0)
+        ok = ok && gf_appendIntParameter(parameters, MAX_LIVE.name, MAX_LIVE.get());
+    return ok && gf_appendBoolParameter(parameters, LEARN_SOFT.name, LEARN_SOFT.get());
+}
+
+void lf_appendFullSet(pugi::xml_node parkpos, const Stand& stand) {
+    parkpos.append_attribute("latitude") = fmt::format("{:.6f}", stand.latitude).c_str();
+    parkpos.append_attribute("longitude") = fmt::format("{:.6f}", stand.longitude).c_str();
+    parkpos.append_attribute("heading") = fmt::format("{:.1F}", stand.heading * g_degreesPerRadian).c_str();
+    parkpos.append_attribute("radius") = fmt::format("{:.1F}", stand.radius * g_metresPerNm).c_str();
+    // A helipad takes no cargo flag.
+    if (stand.heli)
+        parkpos.append_attribute("heli") = "true";
+    else
+        parkpos.append_attribute("cargo") = lf_boolText(stand.cargo);
+    parkpos.append_attribute("ramp") = lf_boolText(stand.ramp);
+    if (stand.manual)
+        parkpos.append_attribute("manual") = "true";
+}
+
+// Only what a learned file changes of an airport-file stand.
+void lf_appendReducedSet(pugi::xml_node parkpos, const Stand& stand) {
+    if (stand.radiusChange) {
+        parkpos.append_attribute("radius_change") = "true";
+        parkpos.append_attribute("radius") = fmt::format("{:.1F}", stand.radius * g_metresPerNm).c_str();
+    }
+    if (stand.cargoChange) {
+        parkpos.append_attribute("cargo_change") = "true";
+        parkpos.append_attribute("cargo") = lf_boolText(stand.cargo);
+    }
+}
+
+void lf_appendOption(pugi::xml_node parkpos, const StandOption& option) {
+    pugi::xml_node opt = parkpos.append_child("opt");
+    opt.append_attribute("reg") = option.registration.c_str();
+    opt.append_attribute("airl") = option.airline.c_str();
+    opt.append_attribute("type") = option.type.c_str();
+    if (option.soft)
+        opt.append_attribute("soft") = "true";
+    opt.append_attribute("day") = option.day;
+    opt.append_attribute("hh") = gf_bitsetToHours(option.hours).c_str();
+    if (!option.callsign2.empty())
+        opt.append_attribute("cs") = (option.callsign + ":" + option.callsign2).c_str();
+    else if (!option.callsign.empty())
+        opt.append_attribute("cs") = option.callsign.c_str();
+}
+
+void lf_appendParkpositions(pugi::xml_node parkpositions, const AirportRecord& record, bool withParameters) {
+    const bool handmade = g_apfHandmade.load();
+    for (const Stand& stand : record.stands) {
+        pugi::xml_node parkpos = parkpositions.append_child("parkpos");
+        parkpos.append_attribute("id") = stand.id.c_str();
+        if (!withParameters) {
+            lf_appendFullSet(parkpos, stand);
+            continue;
+        }
+        if ((stand.radiusChange || stand.cargoChange) && !stand.manual)
+            lf_appendReducedSet(parkpos, stand);
+        else if (stand.manual || handmade)
+            lf_appendFullSet(parkpos, stand);
+        for (const StandOption& option : stand.options)
+            if (option.inUse())
+                lf_appendOption(parkpos, option);
+    }
+}
+
+} // namespace
+
+bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool withParameters) {
+    pugi::xml_document document;
+    if (!gf_appendMeta(document))
+        return false;
+    if (!lf_appendParameters(document, record, withParameters))
+        return false;
+    pugi::xml_node parkpositions = document.append_child("parkpositions");
+    if (!parkpositions)
+        return false;
+    lf_appendParkpositions(parkpositions, record, withParameters);
+
+    const fs::path temporary = gf_temporaryPathFor(path);
+    if (document.save_file(temporary.c_str(), "\t", pugi::format_default, pugi::encoding_utf8) &&
+        gf_replaceFile(temporary, path))
+        return true;
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "sim_link/user_aircraft.h"
+
+std::atomic<bool> g_userOnGround{false};

@@ -1,0 +1,47 @@
+// The traffic manager's current park airport, as other subsystems see it.
+//
+// The traffic manager chooses at most one park airport at a time and has the
+// airport stand data load its file into g_stands. What the load learns about
+// the file (its name, publisher and altitude) is kept here in the summary,
+// which the window shows and the save of the learned file reads back.
+//
+// Threads: written on the main-loop thread (the park-airport choice and the
+// load); g_parkingChanged also by the GUI thread. The park airport's code is
+// read by the Traffic Reader and the simulator link under
+// g_parkAirportMutex; the elevation and the flag are atomic values.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// The summary of the park airport's file: its airport_name, publisher and
+// altitude parameters. Cleared (empty texts, altitude 0) before each load,
+// filled by gf_readApf; read when the learned file is saved.
+struct ApfSummary {
+    std::string name;
+    std::string publisher;
+    std::int32_t altitude = 0; // feet
+};
+
+// The traffic manager's one summary. Main-loop thread only.
+extern ApfSummary g_apfSummary;
+
+// ICAO code of the current park airport; empty while there is none (the
+// stand file load refuses to run then). Written on the main-loop thread
+// under g_parkAirportMutex; read there freely and elsewhere under the lock.
+extern std::string g_parkAirportName;
+// Guards g_parkAirportName for readers outside the main loop. A leaf lock.
+extern std::mutex g_parkAirportMutex;
+
+// The park airport's elevation in feet: the airports list's when the airport
+// is chosen, the file's altitude once it is loaded, 0 when it is given up.
+// Written on the main-loop thread; read by the Traffic Reader and the
+// traffic manager.
+extern std::atomic<double> g_parkAirportElevation;
+
+// The parking parameters changed since the learned file was last saved.
+// Set by the window (GUI thread) and by the learned-file reader and the
+// park-airport load (main loop); cleared at the end of every load.
+extern std::atomic<bool> g_parkingChanged;
