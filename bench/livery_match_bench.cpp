@@ -10,9 +10,9 @@
 #include "liveries/liveries.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/support/livery_tree.h"
+#include "liveries/support/regcode_server.h"
 #include "support/download_server.h"
 #include "support/test_folders.h"
-#include "support/zip_maker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,12 +34,8 @@ struct IndexSetUp {
         store = test::gf_generatedLiveries(options);
         fs::create_directories("output/info");
         fs::create_directories("input");
-        gf_clearDataBase();
-        test::gf_addGeneratedCodesToDataBase();
-        g_similarTypeGroups = {{"A320", "A20N", "A321"}, {"B738", "B38M"}, {"A333", "B77W", "B789", "B744"}};
-        server = std::make_unique<test::DownloadServer>(folders.root() / "server");
-        server->put("AIG-regcodes.zip",
-                    test::zipBytes({{"AIG-regcodes.xml", test::gf_generatedAigRegcodesXml(options, 2000)}}));
+        test::gf_useGeneratedDataBase();
+        server = test::gf_serveGeneratedRegcodes(folders, options);
         gf_openLog();
     }
     void build() {

@@ -18,19 +18,6 @@
 
 namespace {
 
-std::vector<std::string>* lf_categoryModels(int category) {
-    switch (category) {
-    case 0:
-        return &g_lightModels;
-    case 1:
-        return &g_buzjetModels;
-    case 5:
-        return &g_rotorcraftModels;
-    default:
-        return nullptr;
-    }
-}
-
 // Switches a traffic category without liveries off (saved) and disables its
 // check box; the check box stays disabled until the window is made again.
 void lf_switchOffCategory(CheckBoxParameter& setting, const char* what) {
@@ -59,7 +46,7 @@ std::size_t lf_collectCategoryTitles(const ByCode<TitleViews>& titles, int categ
 } // namespace
 
 void lf_logModelList(const std::vector<std::string>& types, int category) {
-    std::vector<std::string>* models = lf_categoryModels(category);
+    std::vector<std::string>* models = gf_categoryModels(category);
     std::string line = "  ";
     int onLine = 0;
     for (const auto& type : types) {

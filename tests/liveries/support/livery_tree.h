@@ -82,6 +82,14 @@ inline void gf_addGeneratedCodesToDataBase() {
         g_icaoAirlines.insert(airline);
 }
 
+// A fresh data base with the generator's codes and a few similar-type
+// groups of them.
+inline void gf_useGeneratedDataBase() {
+    gf_clearDataBase();
+    gf_addGeneratedCodesToDataBase();
+    g_similarTypeGroups = {{"A320", "A20N", "A321"}, {"B738", "B38M"}, {"A333", "B77W", "B789", "B744"}};
+}
+
 // A registration unique per file and section: "D-" and four letters.
 inline std::string gf_generatedRegistration(int file, int section) {
     const int n = file * 1000 + section;
