@@ -49,6 +49,12 @@ void ScanWorkers::work(std::stop_token stop) {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        task();
+        // A task keeps its own exception for its future; anything else
+        // that escapes is logged, so the worker lives on for the next file.
+        try {
+            task();
+        } catch (const std::exception& e) {
+            gf_logError(fmt::format("exception in LiveryScan: {}", e.what()));
+        }
     }
 }
