@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 
 namespace orv {
 

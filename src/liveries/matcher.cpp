@@ -165,8 +165,7 @@ bool gf_matchStaticLivery(AiAircraft& aircraft, const Stand& stand) {
     }
     if (aircraft.title.empty()) {
         if (LOG.get())
-            gf_logLine(
-                fmt::format("{:8}: {} no livery match ...", stand.id, gf_aircraftShortText(aircraft)));
+            gf_logLine(fmt::format("{:8}: {} no livery match ...", stand.id, gf_aircraftShortText(aircraft)));
         return false;
     }
     if (lf_isRefusedTitle(aircraft.title)) {
