@@ -58,7 +58,8 @@ TEST_F(IntakeTest, ReportTimesNoClockHasAreDueWithTheMedian) {
     hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1700000000.0),
           liveRecord(0x484002, "KLM2", "B738", 52.0, 4.1, 3000, 250, 1700000001.0),
           liveRecord(0x484003, "KLM3", "B738", 52.0, 4.2, 3000, 250, 0.0),
-          liveRecord(0x484004, "KLM4", "B738", 52.0, 4.3, 3000, 250, std::numeric_limits<double>::quiet_NaN())},
+          liveRecord(0x484004, "KLM4", "B738", 52.0, 4.3, 3000, 250,
+                     std::numeric_limits<double>::quiet_NaN())},
          30);
     ASSERT_EQ(g_pendingLiveItems.size(), 4u);
     EXPECT_EQ(g_pendingLiveItems[2].dueTick, 3000u);
@@ -66,7 +67,9 @@ TEST_F(IntakeTest, ReportTimesNoClockHasAreDueWithTheMedian) {
 }
 
 TEST_F(IntakeTest, RegularBatchCrossesOnlyToAnActiveMainLoopThatTookTheLastOne) {
-    const auto batch = [] { return std::vector{liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1.0)}; };
+    const auto batch = [] {
+        return std::vector{liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1.0)};
+    };
     hand(batch(), 30); // main loop not active
     EXPECT_TRUE(g_pendingLiveItems.empty());
     gf_setMainLoopActive(true);
@@ -204,7 +207,8 @@ TEST_F(IntakeTest, ReportsTooSoonTooNearOrJumpingAreIgnored) {
 TEST_F(IntakeTest, AircraftBeingRemovedOrChangingTakeNothing) {
     for (std::uint32_t state : {AI_LIVERY_CHANGE, AI_REMOVING}) {
         test::resetTrafficRun(0);
-        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 3000, 250)});
+        LiveAircraft& aircraft =
+            addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 3000, 250)});
         aircraft.state = state;
         gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.1, 3000, 250, 1100.0));
         EXPECT_EQ(g_liveAircraft.size(), 1u);
@@ -229,8 +233,8 @@ TEST_F(IntakeTest, TheSample201IsNotQueuedButRemovesTheAircraft) {
     aircraft.objectId = 50;
     aircraft.phase = PHASE_AIRBORNE;
     for (int i = 1; i <= 200; ++i) {
-        gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0 + i * 0.01, 3000 + i, 250,
-                                       1000.0 + 10.0 * i));
+        gf_matchTrafficItem(
+            liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0 + i * 0.01, 3000 + i, 250, 1000.0 + 10.0 * i));
     }
     ASSERT_EQ(aircraft.samples.size(), 201u);
     EXPECT_EQ(aircraft.state, AI_IN_SIM);
@@ -260,7 +264,8 @@ TEST_F(IntakeTest, NewCallsignInTheSimulatorRecreatesWithGuidChanges) {
         SCOPED_TRACE(guidChanges);
         test::resetTrafficRun(500);
         GUID_CHANGES.store(guidChanges);
-        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 3000, 250)});
+        LiveAircraft& aircraft =
+            addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 3000, 250)});
         aircraft.state = AI_IN_SIM;
         aircraft.objectId = 77;
         aircraft.phase = PHASE_AIRBORNE;

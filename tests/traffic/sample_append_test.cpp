@@ -31,9 +31,9 @@ protected:
 
 struct StationaryCase {
     const char* name;
-    double north;      // metres from the last sample
-    double speed;      // knots
-    double lastSpeed;  // knots
+    double north;     // metres from the last sample
+    double speed;     // knots
+    double lastSpeed; // knots
     bool airborne;
     bool takeOffRoll;
     bool appended;

@@ -33,10 +33,12 @@ protected:
     }
     // A new airborne aircraft with two samples north-east of the user,
     // first due at tick due, its title cached.
-    LiveAircraft& flying(std::uint32_t hexId, const std::string& callsign, std::int32_t due, double lat = 47.5) {
+    LiveAircraft& flying(std::uint32_t hexId, const std::string& callsign, std::int32_t due,
+                         double lat = 47.5) {
         g_liveTitleCache[hexId] = kTitle;
-        return addLive(hexId, callsign, "B738",
-                       {sampleAt(lat, 8.5, due, 5000, 250), sampleAt(lat + 0.01, 8.51, due + 800, 5100, 250)});
+        return addLive(
+            hexId, callsign, "B738",
+            {sampleAt(lat, 8.5, due, 5000, 250), sampleAt(lat + 0.01, 8.51, due + 800, 5100, 250)});
     }
     static std::vector<CreationRequest> linkCreations() {
         std::lock_guard lock(g_simConnectMutex);
@@ -229,8 +231,8 @@ TEST_F(TrafficTickTest, CreationNearTheUserOnTheGroundWaits) {
     g_liveTitleCache[0x484001] = kTitle;
     // 100 m from the user, on the ground.
     LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738",
-                                    {sampleAt(47.5009, 8.5, 1000, 0, 0), sampleAt(47.5009, 8.5, 1300, 0, 0),
-                                     sampleAt(47.5009, 8.5, 1600, 0, 0)});
+                                     {sampleAt(47.5009, 8.5, 1000, 0, 0), sampleAt(47.5009, 8.5, 1300, 0, 0),
+                                      sampleAt(47.5009, 8.5, 1600, 0, 0)});
     gf_decideCreation(aircraft);
     EXPECT_EQ(aircraft.samples.size(), 2u);
     EXPECT_EQ(aircraft.state, AI_NOT_CREATED);
