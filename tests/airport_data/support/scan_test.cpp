@@ -3,6 +3,7 @@
 #include "airport_data/airport_folders.h"
 #include "airport_data/airport_scan.h"
 #include "airport_data/publisher_lookup.h"
+#include "airport_data/scan_results.h"
 #include "core/airports.h"
 #include "core/data_base.h"
 #include "core/folders.h"
@@ -36,6 +37,8 @@ void ScanTest::SetUp() {
         g_scanLog.clear();
     }
     gf_clearManifestCache();
+    g_scanChanged.store(false);
+    g_tbloCount.store(0);
     gf_setTaskLimit(4);
     g_runningTasks.store(0);
     selectSimulator(false);
