@@ -35,9 +35,9 @@ namespace {
 // Folders of content without airports of their own: the simulator's base
 // and tutorials, aircraft, AI traffic packages, ground services, challenges.
 constexpr std::array<std::string_view, 14> g_excludedWords{
-    "fs-base",      "tutorials",     "aircraft",           "bushtrip",      "discovery",
-    "point-of-interest", "simobjects", "vcockpits",        "aig-aitraffic", "justflight-aicraft",
-    "fsltl",        "gsx-pro",       "gsx-world",          "landingchallenge"};
+    "fs-base",    "tutorials",       "aircraft",      "bushtrip",           "discovery", "point-of-interest",
+    "simobjects", "vcockpits",       "aig-aitraffic", "justflight-aicraft", "fsltl",     "gsx-pro",
+    "gsx-world",  "landingchallenge"};
 // BGL files below these hold no usable airports: placed objects, airport
 // corrections for the stock scenery, heliport packs.
 constexpr std::array<std::string_view, 3> g_skippedFileParts{"statics", "AFCAD Updates", "_heliports"};
@@ -133,8 +133,8 @@ bool lf_handleEntry(const fs::directory_entry& entry, TaskFutures& tasks) {
         try {
             tasks.takeOldest();
         } catch (const std::exception& e) {
-            lf_scanLog(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", g_errorPrefix, e.what(),
-                                   tasks.size() + 1, path.string()));
+            lf_scanLog(fmt::format("{} airports search aborted, futs inner, \n{}\n{}\n{}", g_errorPrefix,
+                                   e.what(), tasks.size() + 1, path.string()));
         }
     }
     return true;
@@ -203,9 +203,10 @@ void lf_scanFolder(const fs::path& folder) {
     lf_scanLog(fmt::format("Scanning for addon airports in {}", folder.string()));
     TaskFutures tasks;
     std::error_code error;
-    fs::recursive_directory_iterator it(
-        folder, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied,
-        error);
+    fs::recursive_directory_iterator it(folder,
+                                        fs::directory_options::follow_directory_symlink |
+                                            fs::directory_options::skip_permission_denied,
+                                        error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::directory_entry& entry = *it;
         if (lf_isExcludedPath(entry.path().string())) {

@@ -31,7 +31,7 @@ struct ManifestRead {
 // by the scan's thread at the start of a scan; guarded by g_manifestCacheMutex,
 // which is held for the map accesses only.
 std::mutex g_manifestCacheMutex;
-std::unordered_map<std::string, fs::path> g_manifestOfFolder; // folder -> manifest, empty when none
+std::unordered_map<std::string, fs::path> g_manifestOfFolder;  // folder -> manifest, empty when none
 std::unordered_map<std::string, ManifestRead> g_manifestReads; // manifest -> what its read gave
 
 // The first limit characters (UTF-8 code points) of the text.

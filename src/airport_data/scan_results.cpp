@@ -119,8 +119,8 @@ void lf_generateAirportFile(AirportRecord& record) {
         return;
     const fs::path folder = record.publisher == "simaddon" ? gf_mySimaddonFolder() : gf_myThirdpartyFolder();
     const auto count = static_cast<long long>(record.stands.size());
-    const auto helipads = static_cast<long long>(
-        std::count_if(record.stands.begin(), record.stands.end(), [](const Stand& s) { return s.heli != 0; }));
+    const auto helipads = static_cast<long long>(std::count_if(record.stands.begin(), record.stands.end(),
+                                                               [](const Stand& s) { return s.heli != 0; }));
     const std::string helipadText =
         helipads > 0 ? fmt::format(", of which {} helipad{}", helipads, gf_pluralS(helipads)) : std::string();
     lf_scanLog(fmt::format("Generated {}: {} position{}{}", gf_airportXmlName(record.ICAO), count,

@@ -38,8 +38,8 @@ extern std::atomic<std::int32_t> g_tbloCount;
 extern const std::string g_makerSupportAddress;
 
 struct LinkResult {
-    bool linked = false;              // a link file was written
-    std::int32_t archivedStands = 0;  // stands of the archived file; 0 when the lists give none
+    bool linked = false;             // a link file was written
+    std::int32_t archivedStands = 0; // stands of the archived file; 0 when the lists give none
 };
 
 // The link step of one airport record: takes g_linkMutex, fills the record's

@@ -41,8 +41,8 @@ public:
         const auto stands = static_cast<std::int64_t>(m_record.stands.size());
         const std::int64_t archived = m_link.archivedStands;
         if (stands > archived)
-            lf_scanLog(fmt::format("{}{} has {} parkpos while archived one has {}", g_errorPrefix, m_record.ICAO,
-                                   stands, archived));
+            lf_scanLog(fmt::format("{}{} has {} parkpos while archived one has {}", g_errorPrefix,
+                                   m_record.ICAO, stands, archived));
         // A linked archive file serves unless the scenery has more stands;
         // the simulator's own airports always keep their archive file.
         if (m_link.linked && (stands <= archived || m_record.publisher == "simaddon"))

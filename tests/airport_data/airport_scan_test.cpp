@@ -54,25 +54,22 @@ TEST(ScanPathRulesTest, ExcludedPaths) {
         std::string path;
         bool excluded;
     };
-    for (const Case& c : {Case{"P/Community/pack/scenery/a.bgl", false},
-                          Case{"P/Community/Aircraft/scenery/a.bgl", false},
-                          Case{"P/Community/my-aircraft-pack", true},
-                          Case{"P/Official/OneStore/fs-base-genericairports", true},
-                          Case{"P/Community/fsltl-traffic-base", true},
-                          Case{"P/Community/aig-aitraffic-oci-beta", true},
-                          Case{"P/Community/gsx-pro-x", true},
-                          Case{"P/Community/SimObjects", false},
-                          Case{"P/Community/x/simobjects/y", true},
-                          Case{std::string(249, 'a'), false},
-                          Case{std::string(250, 'a'), true},
-                          // Characters, not bytes: 249 two-byte letters.
-                          Case{[] {
-                                   std::string s;
-                                   for (int i = 0; i < 249; ++i)
-                                       s += "\xc3\xa9";
-                                   return s;
-                               }(),
-                               false}})
+    for (const Case& c :
+         {Case{"P/Community/pack/scenery/a.bgl", false}, Case{"P/Community/Aircraft/scenery/a.bgl", false},
+          Case{"P/Community/my-aircraft-pack", true},
+          Case{"P/Official/OneStore/fs-base-genericairports", true},
+          Case{"P/Community/fsltl-traffic-base", true}, Case{"P/Community/aig-aitraffic-oci-beta", true},
+          Case{"P/Community/gsx-pro-x", true}, Case{"P/Community/SimObjects", false},
+          Case{"P/Community/x/simobjects/y", true}, Case{std::string(249, 'a'), false},
+          Case{std::string(250, 'a'), true},
+          // Characters, not bytes: 249 two-byte letters.
+          Case{[] {
+                   std::string s;
+                   for (int i = 0; i < 249; ++i)
+                       s += "\xc3\xa9";
+                   return s;
+               }(),
+               false}})
         EXPECT_EQ(lf_isExcludedPath(c.path), c.excluded) << c.path;
 }
 
@@ -115,7 +112,8 @@ TEST_F(AirportScanTest, PathsOf250CharactersAreNotRead) {
     const std::string folder = (packages() / "Community/len-pack/scenery").string();
     const auto fileOfLength = [&](std::size_t length, const std::string& icao) {
         const std::size_t name = length - folder.size() - 1;
-        return airportAt(fs::path("Community/len-pack/scenery") / (std::string(name - 4, 'n') + ".bgl"), icao);
+        return airportAt(fs::path("Community/len-pack/scenery") / (std::string(name - 4, 'n') + ".bgl"),
+                         icao);
     };
     ASSERT_EQ(fileOfLength(249, "LA49").string().size(), 249u);
     ASSERT_EQ(fileOfLength(250, "LA50").string().size(), 250u);
@@ -179,7 +177,8 @@ TEST_F(AirportScanTest, EachScanAnswersForItselfAndLeavesOnlyItsOwnLog) {
     fs::remove_all(packages() / "Community/pack");
     fs::create_directories(packages() / "Community");
     EXPECT_FALSE(scan());
-    EXPECT_THAT(scanLogLines(), ElementsAre("Scanning for addon airports in " + (packages() / "Community").string()));
+    EXPECT_THAT(scanLogLines(),
+                ElementsAre("Scanning for addon airports in " + (packages() / "Community").string()));
     {
         std::lock_guard lock(g_scanLogMutex);
         EXPECT_THAT(g_scanLog, IsEmpty());

@@ -16,15 +16,17 @@ protected:
     // A generated file in my_thirdparty[2024] with these maker values.
     static void generated(const std::string& icao, const std::string& publisher,
                           const std::string& manufacturer = "", const std::string& creator = "") {
-        std::string parameters = test::parameter("airport_name", "") + test::parameter("publisher", publisher) +
-                                 test::parameter("altitude", "10");
+        std::string parameters = test::parameter("airport_name", "") +
+                                 test::parameter("publisher", publisher) + test::parameter("altitude", "10");
         if (publisher == "unknown")
             parameters += test::parameter("manufacturer", manufacturer) + test::parameter("creator", creator);
-        test::writeFile(gf_myThirdpartyFolder() / (icao + ".xml"),
-                        test::airportFile(parameters, "<parkpos id=\"A1\" latitude=\"1\" longitude=\"1\" />\n"));
+        test::writeFile(
+            gf_myThirdpartyFolder() / (icao + ".xml"),
+            test::airportFile(parameters, "<parkpos id=\"A1\" latitude=\"1\" longitude=\"1\" />\n"));
     }
     static void link(const std::string& icao) {
-        test::writeFile(gf_myThirdpartyFolder() / (icao + ".txt"), "archive/thirdparty/FlyTampa/" + icao + ".xml\r\n");
+        test::writeFile(gf_myThirdpartyFolder() / (icao + ".txt"),
+                        "archive/thirdparty/FlyTampa/" + icao + ".xml\r\n");
     }
 };
 

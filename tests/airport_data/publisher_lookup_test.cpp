@@ -64,7 +64,8 @@ TEST_P(PublisherLookupTest, FindsThePublisher) {
     EXPECT_THAT(lines, Contains(line));
 }
 
-std::string lf_manifest(std::optional<std::string_view> manufacturer, std::optional<std::string_view> creator) {
+std::string lf_manifest(std::optional<std::string_view> manufacturer,
+                        std::optional<std::string_view> creator) {
     return test::manifestJson(manufacturer, creator);
 }
 
@@ -106,13 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "TropicalSim team",
                    "from manifest.json creator \"TropicalSim team\" => publisher \"TropicalSim\""},
-        LookupCase{"NullManufacturerReadsEmpty",
-                   "Community/anon/scenery/LSZH.bgl",
-                   {{"Community/anon/manifest.json", lf_manifest(std::nullopt, "nobody")}},
-                   "unknown",
-                   "",
-                   "nobody",
-                   "no valid info found in manifest about publisher, manufacturer:\"\", creator:\"nobody\"\\n  {}"},
+        LookupCase{
+            "NullManufacturerReadsEmpty",
+            "Community/anon/scenery/LSZH.bgl",
+            {{"Community/anon/manifest.json", lf_manifest(std::nullopt, "nobody")}},
+            "unknown",
+            "",
+            "nobody",
+            "no valid info found in manifest about publisher, manufacturer:\"\", creator:\"nobody\"\\n  {}"},
         LookupCase{"ManifestNameComparedExactly",
                    "Community/anon/scenery/LSZH.bgl",
                    {{"Community/anon/Manifest.json", lf_manifest("somemaker-x", "")}},
@@ -143,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "from manifest.json: manufacturer \"somemaker-up\" => publisher \"Some Maker\""},
         LookupCase{"EmptyCommunityManifestEndsTheSearch",
                    "Community/empty/scenery/LOWG.bgl",
-                   {{"Community/empty/manifest.json", ""}, {"Community/manifest.json", lf_manifest("somemaker-up", "")}},
+                   {{"Community/empty/manifest.json", ""},
+                    {"Community/manifest.json", lf_manifest("somemaker-up", "")}},
                    "unknown",
                    "",
                    "",
@@ -180,7 +183,8 @@ TEST_F(ManifestTest, BadManifestsAreNamedInTheScanLog) {
         lf_publisherOfScenery((packages() / "Community" / package / "scenery/LOWG.bgl").string());
         const std::vector<std::string> lines = lf_scanLogCopy();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_THAT(lines[lines.size() - 2], ::testing::StartsWith("exception in lf_searchManifest: ")) << package;
+        EXPECT_THAT(lines[lines.size() - 2], ::testing::StartsWith("exception in lf_searchManifest: "))
+            << package;
         EXPECT_EQ(lines.back(), "===> No publisher found");
     }
     EXPECT_THAT(lf_scanLogCopy(), Contains(::testing::HasSubstr("\"manufacturer\" is not a text")));
@@ -194,7 +198,8 @@ TEST_F(ManifestTest, LongValuesAreCutBeforeMatching) {
         creator += "\xc3\xa9";
     lf_write(packages() / "Community/long/manifest.json", lf_manifest(manufacturer, creator));
 
-    const PublisherInfo info = lf_publisherOfScenery((packages() / "Community/long/scenery/LOWG.bgl").string());
+    const PublisherInfo info =
+        lf_publisherOfScenery((packages() / "Community/long/scenery/LOWG.bgl").string());
 
     EXPECT_EQ(info.publisher, "Some Maker");
     EXPECT_EQ(info.manufacturer, manufacturer.substr(0, 256));
@@ -219,8 +224,8 @@ TEST_F(ManifestTest, ReadOncePerPackageWithinAScan) {
 }
 
 TEST_F(ManifestTest, HugeManifestIsRefusedUnread) {
-    lf_write(packages() / "Community/huge/manifest.json",
-             "{\"manufacturer\": \"somemaker-h\", \"pad\": \"" + std::string(g_manifestSizeLimit, 'x') + "\"}");
+    lf_write(packages() / "Community/huge/manifest.json", "{\"manufacturer\": \"somemaker-h\", \"pad\": \"" +
+                                                              std::string(g_manifestSizeLimit, 'x') + "\"}");
     const PublisherInfo info = lf_publisherOfScenery((packages() / "Community/huge/scenery/A.bgl").string());
     EXPECT_EQ(info.publisher, "unknown");
     EXPECT_THAT(lf_scanLogCopy(), Contains(::testing::HasSubstr("more than a manifest can be")));

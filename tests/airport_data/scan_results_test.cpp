@@ -73,7 +73,8 @@ TEST_F(ScanResultsTest, ArchiveNames) {
     EXPECT_EQ(archived, 7);
     EXPECT_EQ(lf_simaddonArchiveName("LOWI"), "archive/simaddon/LOWI.xml");
     EXPECT_EQ(lf_simaddonArchiveName("EHAM"), std::nullopt);
-    EXPECT_THAT(scanLog(), ElementsAre("thirdparty Some MakerEDDF does not exist", "EHAM does not exist as simaddon"));
+    EXPECT_THAT(scanLog(),
+                ElementsAre("thirdparty Some MakerEDDF does not exist", "EHAM does not exist as simaddon"));
 }
 
 TEST_F(ScanResultsTest, PublisherThatCannotNameAnArchiveIsNotLinked) {
@@ -125,19 +126,20 @@ TEST_P(DecisionTest, LinksOrGenerates) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecisionTest,
     ::testing::Values(
-        DecisionCase{"SimaddonWithStandsKeepsItsArchiveFile", "Community/microsoft-airport-lowi/scenery/LOWI.bgl",
-                     "LOWI", 3, "my_simaddon", "archive/simaddon/LOWI.xml", "", "",
-                     "===> LOWI has 3 parkpos while archived one has 0"},
+        DecisionCase{"SimaddonWithStandsKeepsItsArchiveFile",
+                     "Community/microsoft-airport-lowi/scenery/LOWI.bgl", "LOWI", 3, "my_simaddon",
+                     "archive/simaddon/LOWI.xml", "", "", "===> LOWI has 3 parkpos while archived one has 0"},
         DecisionCase{"SimaddonWithoutArchiveFileIsGenerated", "Community/asobo-airport-lfmn/scenery/LFMN.bgl",
                      "LFMN", 2, "", "", "my_simaddon", "simaddon", "Generated LFMN.xml: 2 positions"},
         DecisionCase{"ThirdpartyWithFewerStandsIsLinked", "Community/flytampa-ekch/scenery/EKCH.bgl", "EKCH",
                      40, "my_thirdparty", "archive/thirdparty/FlyTampa/EKCH.xml", "", "",
                      "thirdparty airport EKCH linked to archive/thirdparty/FlyTampa/EKCH.xml"},
-        DecisionCase{"ThirdpartyWithMoreStandsIsLinkedAndGenerated", "Community/flytampa-loww/scenery/LOWW.bgl",
-                     "LOWW", 5, "my_thirdparty", "archive/thirdparty/FlyTampa/LOWW.xml", "my_thirdparty",
-                     "FlyTampa", "===> LOWW has 5 parkpos while archived one has 3"},
-        DecisionCase{"ThirdpartyNotInTheArchive", "Community/somemaker-eddf/scenery/EDDF.bgl", "EDDF", 1, "", "",
-                     "my_thirdparty", "Some Maker", "thirdparty Some MakerEDDF does not exist"},
+        DecisionCase{"ThirdpartyWithMoreStandsIsLinkedAndGenerated",
+                     "Community/flytampa-loww/scenery/LOWW.bgl", "LOWW", 5, "my_thirdparty",
+                     "archive/thirdparty/FlyTampa/LOWW.xml", "my_thirdparty", "FlyTampa",
+                     "===> LOWW has 5 parkpos while archived one has 3"},
+        DecisionCase{"ThirdpartyNotInTheArchive", "Community/somemaker-eddf/scenery/EDDF.bgl", "EDDF", 1, "",
+                     "", "my_thirdparty", "Some Maker", "thirdparty Some MakerEDDF does not exist"},
         DecisionCase{"UnknownPublisher", "Community/nobody-lszh/scenery/LSZH.bgl", "LSZH", 1, "", "",
                      "my_thirdparty", "unknown", "===> No publisher found"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -164,7 +166,8 @@ TEST_F(ScanResultsTest, GeneratedFileHoldsTheSceneryStandsSortedByName) {
     EXPECT_EQ(parameterOf(file, "BGLpath"), scenery.string());
     pugi::xml_document document;
     document.load_file(file.c_str());
-    const pugi::xml_node a10 = document.child("parkpositions").find_child_by_attribute("parkpos", "id", "A10");
+    const pugi::xml_node a10 =
+        document.child("parkpositions").find_child_by_attribute("parkpos", "id", "A10");
     EXPECT_STREQ(a10.attribute("latitude").value(), "52.310000");
     EXPECT_STREQ(a10.attribute("radius").value(), "20.0");
     EXPECT_STREQ(a10.attribute("heading").value(), "90.0");

@@ -75,8 +75,9 @@ bool ScanTest::scanLogHas(std::string_view text) {
 }
 
 void ScanTest::serveLearnedStockFile(const std::string& icao) {
-    server.put("MSFS/archive/stock/" + icao + ".xml",
-               airportFile(parameter("Qf_real", "50") + parameter("Qf_soft", "20") + parameter("WEEK", "6"), ""));
+    server.put(
+        "MSFS/archive/stock/" + icao + ".xml",
+        airportFile(parameter("Qf_real", "50") + parameter("Qf_soft", "20") + parameter("WEEK", "6"), ""));
 }
 
 } // namespace test

@@ -79,14 +79,16 @@ BglAirportSpec bulkAirport(const std::string& icao, int stands, double latitude,
 
 } // namespace
 
-std::string manifestJson(std::optional<std::string_view> manufacturer, std::optional<std::string_view> creator) {
+std::string manifestJson(std::optional<std::string_view> manufacturer,
+                         std::optional<std::string_view> creator) {
     return "{\n  \"dependencies\": [],\n  \"content_type\": \"SCENERY\",\n  \"title\": \"Test scenery\",\n"
            "  \"manufacturer\": " +
            jsonText(manufacturer) + ",\n  \"creator\": " + jsonText(creator) +
            ",\n  \"package_version\": \"1.0.0\"\n}\n";
 }
 
-BglFileSpec bglAirportFile(std::string_view icao, int stands, int helipads, double latitude, double longitude) {
+BglFileSpec bglAirportFile(std::string_view icao, int stands, int helipads, double latitude,
+                           double longitude) {
     BglFileSpec spec;
     BglAirportSpec airport = bulkAirport(std::string(icao), stands, latitude, longitude);
     for (int i = 0; i < helipads; ++i)

@@ -41,12 +41,13 @@ struct SceneryTree {
 
 // {"manufacturer": ..., "creator": ...}; a member whose value is none is
 // written as null.
-std::string manifestJson(std::optional<std::string_view> manufacturer, std::optional<std::string_view> creator);
+std::string manifestJson(std::optional<std::string_view> manufacturer,
+                         std::optional<std::string_view> creator);
 
 // A file of one airport whose stands are gates g1, g2, ... around the given
 // position, then its helipads.
 BglFileSpec bglAirportFile(std::string_view icao, int stands, int helipads = 0, double latitude = 47.0,
-                        double longitude = 11.0);
+                           double longitude = 11.0);
 
 // Writes one package below parent; answers the package folder.
 std::filesystem::path writePackage(const std::filesystem::path& parent, const SceneryPackage& package);
