@@ -19,9 +19,13 @@
 #include <fmt/format.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <future>
+#include <iterator>
+#include <stop_token>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -68,39 +72,49 @@ bool lf_isSkippedFilePath(std::string_view path) {
     return false;
 }
 
-// The outstanding tasks of one walk, oldest first. Whatever ends the walk,
-// the list is not left before every task has ended: the tasks use the scan
-// log, the airport names and the result folders of this scan.
-class TaskFutures {
+// The tasks of one walk: g_taskLimit named worker threads that run the
+// tasks in start order, and the futures of the outstanding tasks, oldest
+// first. Whatever ends the walk, the pool is not left before every task has
+// ended: the tasks use the scan log, the airport names and the result
+// folders of this scan.
+class TaskPool {
 public:
-    TaskFutures() = default;
-    TaskFutures(const TaskFutures&) = delete;
-    TaskFutures& operator=(const TaskFutures&) = delete;
-    ~TaskFutures() {
+    TaskPool() {
+        const int workers = std::max(1, g_taskLimit.load());
+        m_workers.reserve(static_cast<std::size_t>(workers));
+        for (int i = 0; i < workers; ++i)
+            m_workers.emplace_back([this](std::stop_token stop) { work(stop); });
+    }
+    TaskPool(const TaskPool&) = delete;
+    TaskPool& operator=(const TaskPool&) = delete;
+    ~TaskPool() {
         for (std::future<void>& future : m_futures)
             if (future.valid())
                 future.wait();
+        for (std::jthread& worker : m_workers)
+            worker.request_stop();
+        m_queued.notify_all();
     }
 
     std::size_t size() const { return m_futures.size(); }
     bool empty() const { return m_futures.empty(); }
 
-    // Starts the task on a detached thread of its own, counted in
-    // g_runningTasks before it can count itself out.
+    // Hands the file to the next free worker. The caller has waited for a
+    // task slot; the task is counted in g_runningTasks before it can count
+    // itself out.
     void start(const fs::path& path) {
         std::packaged_task<void()> task([path] { lf_toParkingPositions(path); });
         m_futures.push_back(task.get_future());
         g_runningTasks.fetch_add(1);
         try {
-            std::thread([task = std::move(task)]() mutable {
-                pthread_setname_np(pthread_self(), "AirportScan");
-                task();
-            }).detach();
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(task));
         } catch (...) {
             m_futures.pop_back();
             gf_taskFinished();
             throw;
         }
+        m_queued.notify_one();
     }
 
     // Waits for the oldest task and takes it off the list; rethrows its error.
@@ -111,19 +125,41 @@ public:
     }
 
 private:
-    std::deque<std::future<void>> m_futures;
+    void work(std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "AirportScan");
+        for (;;) {
+            std::packaged_task<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
+                if (m_queue.empty())
+                    return; // stopped
+                task = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            // The task's own errors go into its future.
+            task();
+        }
+    }
+
+    std::deque<std::future<void>> m_futures; // walking thread only
+    std::mutex m_mutex;                      // guards m_queue
+    std::condition_variable_any m_queued;
+    std::deque<std::packaged_task<void()>> m_queue;
+    std::vector<std::jthread> m_workers; // last: stopped and joined first
 };
 
-// Starts the entry's task when it is a BGL file with an airport section that
-// the path tests let through. False when the exit flags stop the walk.
-bool lf_handleEntry(const fs::directory_entry& entry, TaskFutures& tasks) {
+// Starts the entry's task when it is a BGL file that the path tests let
+// through; the task itself looks for an airport section first. False when
+// the exit flags stop the walk.
+bool lf_handleEntry(const fs::directory_entry& entry, TaskPool& tasks) {
+    // The type the directory listing gave, unless the entry is a link.
     std::error_code error;
-    const fs::file_status status = entry.status(error);
+    const bool regular = entry.is_regular_file(error);
     if (error && error != std::errc::no_such_file_or_directory)
         throw fs::filesystem_error("status", entry.path(), error);
     const fs::path& path = entry.path();
-    if (!fs::is_regular_file(status) || !lf_isBglExtension(path.extension().string()) ||
-        lf_isSkippedFilePath(path.string()) || !lf_hasAirportSection(path))
+    if (!regular || !lf_isBglExtension(path.extension().string()) || lf_isSkippedFilePath(path.string()))
         return true;
     if (gf_exitRequested())
         return false;
@@ -140,7 +176,7 @@ bool lf_handleEntry(const fs::directory_entry& entry, TaskFutures& tasks) {
     return true;
 }
 
-void lf_waitForAll(TaskFutures& tasks, const fs::path& folder) {
+void lf_waitForAll(TaskPool& tasks, const fs::path& folder) {
     while (!tasks.empty()) {
         try {
             tasks.takeOldest();
@@ -181,7 +217,38 @@ void lf_appendFolder(std::vector<std::string>& folders, const fs::path& folder) 
 
 } // namespace
 
+namespace {
+
+// The block the calling thread gathers its lines in; null when none.
+thread_local ScanLogBlock* t_scanLogBlock = nullptr;
+
+} // namespace
+
+ScanLogBlock::ScanLogBlock() : m_outer(t_scanLogBlock) {
+    t_scanLogBlock = this;
+}
+
+ScanLogBlock::~ScanLogBlock() {
+    t_scanLogBlock = m_outer;
+    if (m_outer != nullptr) {
+        for (std::string& line : m_lines)
+            m_outer->m_lines.push_back(std::move(line));
+        return;
+    }
+    try {
+        std::lock_guard lock(g_scanLogMutex);
+        g_scanLog.insert(g_scanLog.end(), std::make_move_iterator(m_lines.begin()),
+                         std::make_move_iterator(m_lines.end()));
+    } catch (const std::exception& e) {
+        gf_logError(fmt::format("scan log lines lost: {}", e.what()));
+    }
+}
+
 void lf_scanLog(std::string line) {
+    if (ScanLogBlock* block = t_scanLogBlock) {
+        block->m_lines.push_back(std::move(line));
+        return;
+    }
     std::lock_guard lock(g_scanLogMutex);
     g_scanLog.push_back(std::move(line));
 }
@@ -201,7 +268,7 @@ bool lf_isBglExtension(std::string_view extension) {
 
 void lf_scanFolder(const fs::path& folder) {
     lf_scanLog(fmt::format("Scanning for addon airports in {}", folder.string()));
-    TaskFutures tasks;
+    TaskPool tasks;
     std::error_code error;
     fs::recursive_directory_iterator it(folder,
                                         fs::directory_options::follow_directory_symlink |

@@ -4,8 +4,10 @@
 // When SCAN_AIRPORTS is on, the start-up runs gf_scanAddonAirports once
 // before the traffic run. It walks the package folders (Official of the 2020
 // simulator, then Community), skips the folders of aircraft, AI traffic and
-// the simulator's base content, and gives every BGL scenery file that lists
-// an airport section a task of its own (lf_toParkingPositions). A task reads
+// the simulator's base content, and hands every BGL scenery file to a task
+// (lf_toParkingPositions), which reads the file whole only when its section
+// directory lists an airport section; so the walk's thread never waits on
+// file contents. A task reads
 // its file with the BGL reader (bgl_reader.h); for each airport it finds, the
 // result step (scan_results.h) links the airport to an archived stand file
 // on the maker's server or generates a stand file from the scenery's stands.
@@ -18,9 +20,12 @@
 // every one of them before a walk returns, also after an error, so the scan
 // log, the offline-learning step and the caller's clean-up (the airport
 // names) only start once no task runs. Tasks share g_scanLog (under
-// g_scanLogMutex), the link step and the generated files' writes (under
-// g_linkMutex), and g_scanChanged (atomic). Lock order: g_linkMutex, then
-// g_scanLogMutex, then g_logMutex.
+// g_scanLogMutex), the manifest cache of the publisher lookup (its own
+// mutex), the writes of link and generated files (a lock per airport file,
+// scan_results.h), and g_scanChanged (atomic). Each airport's scan-log lines
+// are gathered on its task's thread and appended as one block, so the lines
+// of airports read at the same time never interleave. Lock order: an airport
+// file's lock or the manifest cache's, then g_scanLogMutex, then g_logMutex.
 #pragma once
 
 #include <atomic>
@@ -35,7 +40,7 @@
 // airport_scan; appended by the walk and the tasks under g_scanLogMutex,
 // written to the file and emptied by the scan's thread after the last task.
 extern std::vector<std::string> g_scanLog;
-// Guards g_scanLog. Taken after g_linkMutex, before g_logMutex.
+// Guards g_scanLog. Taken before g_logMutex, after any other lock of the scan.
 extern std::mutex g_scanLogMutex;
 // A link file or a generated airport file was written by the running scan.
 // Unit airport_scan; cleared by the scan's thread when a scan starts, set by
@@ -68,11 +73,28 @@ bool lf_isExcludedPath(std::string_view path);
 // ".BGL" or ".bgl", nothing in between.
 bool lf_isBglExtension(std::string_view extension);
 
-// Appends one line to g_scanLog under g_scanLogMutex. Any thread.
+// Appends one line to g_scanLog under g_scanLogMutex, or to the block this
+// thread is gathering. Any thread.
 void lf_scanLog(std::string line);
 
-// The body of one scan task: reads the BGL file and hands its airports to
-// the result step. Lowers g_runningTasks as its last action; an error is
+// While one lives on a thread, that thread's scan-log lines are gathered and
+// then appended to g_scanLog together when it ends (also during unwinding).
+// Blocks nest; an inner block's lines join the outer block.
+class ScanLogBlock {
+public:
+    ScanLogBlock();
+    ~ScanLogBlock();
+    ScanLogBlock(const ScanLogBlock&) = delete;
+    ScanLogBlock& operator=(const ScanLogBlock&) = delete;
+
+private:
+    friend void lf_scanLog(std::string line);
+    std::vector<std::string> m_lines;
+    ScanLogBlock* m_outer;
+};
+
+// The body of one scan task: when the BGL file lists an airport section,
+// reads it and hands its airports to the result step. Lowers g_runningTasks as its last action; an error is
 // logged ("Exception in lf_toParkingPositions: ...") and rethrown into the
 // task's future.
 void lf_toParkingPositions(const std::filesystem::path& path);

@@ -23,13 +23,13 @@ namespace {
 // raised (raised again for every later airport of the package).
 struct ManifestRead {
     ManifestInfo info;
+    bool failed = false;
     std::string error;
 };
 
 // The running scan's knowledge of folders and manifests. Unit
-// publisher_lookup; used by the task threads inside the link step, emptied
-// by the scan's thread at the start of a scan; guarded by g_manifestCacheMutex,
-// which is held for the map accesses only.
+// publisher_lookup; used by the task threads, emptied by the scan's thread
+// when a scan starts and ends; guarded by g_manifestCacheMutex.
 std::mutex g_manifestCacheMutex;
 std::unordered_map<std::string, fs::path> g_manifestOfFolder;  // folder -> manifest, empty when none
 std::unordered_map<std::string, ManifestRead> g_manifestReads; // manifest -> what its read gave
@@ -59,40 +59,38 @@ std::string lf_manifestText(const nlohmann::json& manifest, const char* member, 
     return lf_cutText(found->get<std::string>(), g_manifestValueLimit);
 }
 
+// The cache's mutex is held while a folder is listed or a manifest read for
+// the first time: the other tasks wait for that one result.
 fs::path lf_cachedManifestInFolder(const fs::path& folder) {
-    const std::string key = folder.string();
-    {
-        std::lock_guard lock(g_manifestCacheMutex);
-        if (const auto found = g_manifestOfFolder.find(key); found != g_manifestOfFolder.end())
-            return found->second;
-    }
-    fs::path manifest = lf_findManifestInFolder(folder);
     std::lock_guard lock(g_manifestCacheMutex);
-    g_manifestOfFolder.emplace(key, manifest);
-    return manifest;
+    const auto [entry, inserted] = g_manifestOfFolder.try_emplace(folder.string());
+    if (inserted) {
+        try {
+            entry->second = lf_findManifestInFolder(folder);
+        } catch (...) {
+            g_manifestOfFolder.erase(entry);
+            throw;
+        }
+    }
+    return entry->second;
 }
 
 ManifestInfo lf_cachedReadManifest(const fs::path& manifest) {
-    const std::string key = manifest.string();
     ManifestRead read;
-    bool known = false;
     {
         std::lock_guard lock(g_manifestCacheMutex);
-        if (const auto found = g_manifestReads.find(key); found != g_manifestReads.end()) {
-            read = found->second;
-            known = true;
+        const auto [entry, inserted] = g_manifestReads.try_emplace(manifest.string());
+        if (inserted) {
+            try {
+                entry->second.info = lf_readManifest(manifest);
+            } catch (const std::exception& e) {
+                entry->second.failed = true;
+                entry->second.error = e.what();
+            }
         }
+        read = entry->second;
     }
-    if (!known) {
-        try {
-            read.info = lf_readManifest(manifest);
-        } catch (const std::exception& e) {
-            read.error = e.what();
-        }
-        std::lock_guard lock(g_manifestCacheMutex);
-        g_manifestReads.emplace(key, read);
-    }
-    if (!read.error.empty())
+    if (read.failed)
         throw std::runtime_error(read.error);
     return read.info;
 }

@@ -8,10 +8,10 @@
 // read gave: every manifest is read once per scan. Values longer than
 // g_manifestValueLimit characters are cut before they are matched or stored.
 //
-// Threads: the scan calls the lookup from its task threads inside the link
-// step, under g_linkMutex (scan_results.h); the cache has its own mutex and
-// is emptied by the scan's thread when a scan starts. Every message goes to
-// the scan log.
+// Threads: the scan calls the lookup from its task threads, several at once.
+// The cache has its own mutex, held while a folder is searched or a manifest
+// read for the first time, so no manifest is read twice; the scan's thread
+// empties it when a scan starts and ends. Every message goes to the scan log.
 #pragma once
 
 #include <cstddef>

@@ -16,10 +16,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 namespace fs = std::filesystem;
-
-std::mutex g_linkMutex;
 
 namespace {
 
@@ -40,13 +40,24 @@ std::string lf_escapeBlanks(std::string_view name) {
 // line: the airport then counts as not linked and gets a generated file.
 bool lf_writeLinkFile(const fs::path& folder, const std::string& icao, const std::string& archiveName) {
     const fs::path path = folder / gf_airportTxtName(icao);
-    if (gf_writeFile(archiveName, path, true))
+    bool written = false;
+    {
+        std::lock_guard lock(gf_airportFileMutex(icao));
+        written = gf_writeFile(archiveName, path, true);
+    }
+    if (written)
         return true;
     lf_scanLog(fmt::format("{}Linking {} to {} did not succeed", g_errorPrefix, path.string(), archiveName));
     return false;
 }
 
 } // namespace
+
+std::mutex& gf_airportFileMutex(std::string_view icao) {
+    // Enough locks that tasks writing different airports rarely wait.
+    static std::array<std::mutex, 64> mutexes;
+    return mutexes[std::hash<std::string_view>{}(icao) % mutexes.size()];
+}
 
 std::optional<std::string> lf_simaddonArchiveName(const std::string& icao) {
     if (g_simaddonAirports.contains(icao))
@@ -96,7 +107,6 @@ bool lf_linkThirdparty(const std::string& publisher, const std::string& icao, st
 }
 
 LinkResult lf_linkAirport(AirportRecord& record, const std::string& sceneryPath) {
-    std::lock_guard lock(g_linkMutex);
     LinkResult result;
     record.BGLpath = sceneryPath;
     PublisherInfo info = lf_publisherOfScenery(sceneryPath);
@@ -133,7 +143,7 @@ void lf_generateAirportFile(AirportRecord& record) {
     {
         // Two scenery files of one airport may both generate its file; the
         // writes take turns and the last one stays.
-        std::lock_guard lock(g_linkMutex);
+        std::lock_guard lock(gf_airportFileMutex(record.ICAO));
         fs::create_directories(folder);
         saved = gf_saveAirportFile(record, path, false);
     }

@@ -11,10 +11,12 @@
 // into the TBLO[2024] folder for the user to send in.
 //
 // Threads: the link step and the generation step run on the scan's task
-// threads. The whole link step (publisher lookup, manifests, link file) runs
-// under g_linkMutex, and so does each generated file's write, so two
-// scenery files of one airport never write its file at the same time. The
-// offline-learning step runs on the scan's thread after the last task.
+// threads, side by side: they read only lists that do not change during a
+// scan, and the publisher lookup guards its own cache. What two tasks can
+// share is an airport's files (two scenery files of one airport), so each
+// write of a link or generated file holds that airport's lock; the writes
+// take turns and the file written last stays. The offline-learning step runs
+// on the scan's thread after the last task.
 #pragma once
 
 #include "airport_data/airport_record.h"
@@ -26,10 +28,10 @@
 #include <string>
 #include <string_view>
 
-// Unit scan_results. Held for the whole link step of one airport record and
-// for each generated file's write (task threads). Taken before
-// g_scanLogMutex and g_logMutex, never after them.
-extern std::mutex g_linkMutex;
+// The lock of an airport's link and generated files, held for each write of
+// one of them (task threads). One of a fixed set, chosen by the ICAO code.
+// Taken before g_scanLogMutex and g_logMutex, never after them.
+std::mutex& gf_airportFileMutex(std::string_view icao);
 // Airport files copied for offline learning by the last scan. Unit
 // scan_results; written by the scan's thread while no task runs (0 at the
 // start, the count at the end); the status window shows its own copy.
@@ -42,7 +44,7 @@ struct LinkResult {
     std::int32_t archivedStands = 0; // stands of the archived file; 0 when the lists give none
 };
 
-// The link step of one airport record: takes g_linkMutex, fills the record's
+// The link step of one airport record: fills the record's
 // BGLpath, publisher, manufacturer and creator, and writes the link file when
 // the archive holds the airport for that publisher. A link file that cannot
 // be written is logged and does not count as linked.

@@ -9,6 +9,12 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,6 +27,8 @@ public:
     explicit ScanSink(std::string path) : m_path(std::move(path)) {}
 
     void airportBegins(BglAirport& airport) override {
+        // The airport's lines stay together in the scan log.
+        m_block.emplace();
         m_record = AirportRecord{};
         m_record.ICAO = airport.icao;
         m_link = lf_linkAirport(m_record, m_path);
@@ -45,9 +53,9 @@ public:
                                    m_record.ICAO, stands, archived));
         // A linked archive file serves unless the scenery has more stands;
         // the simulator's own airports always keep their archive file.
-        if (m_link.linked && (stands <= archived || m_record.publisher == "simaddon"))
-            return;
-        lf_generateAirportFile(m_record);
+        if (!m_link.linked || (stands > archived && m_record.publisher != "simaddon"))
+            lf_generateAirportFile(m_record);
+        m_block.reset();
     }
 
     void scanLog(std::string line) override { lf_scanLog(std::move(line)); }
@@ -56,7 +64,31 @@ private:
     std::string m_path;
     AirportRecord m_record;
     LinkResult m_link;
+    std::optional<ScanLogBlock> m_block;
 };
+
+// Reads the file whole into the worker's buffer, which keeps its pages from
+// file to file, and hands its airports to the sink. False when the file
+// cannot be opened.
+bool lf_readScenery(const fs::path& path, const std::string& text, BglAirportSink& sink) {
+    thread_local std::vector<std::uint8_t> t_bytes;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in.is_open())
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw std::runtime_error(fmt::format("BGL file {}: size cannot be read", text));
+    if (t_bytes.size() < static_cast<std::size_t>(size))
+        t_bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(t_bytes.data()), size);
+    if (in.gcount() != size)
+        throw std::runtime_error(
+            fmt::format("BGL file {}: read failed after {} of {} bytes", text, in.gcount(), size));
+    gf_readBglAirports(std::span<const std::uint8_t>(t_bytes.data(), static_cast<std::size_t>(size)), text,
+                       sink);
+    return true;
+}
 
 // The error's text names the file when it came from the reader; other
 // errors (a folder that could not be made) get the file added.
@@ -72,8 +104,12 @@ std::string lf_taskErrorText(const std::exception& e, const std::string& path) {
 void lf_toParkingPositions(const fs::path& path) {
     const std::string text = path.string();
     try {
-        ScanSink sink(text);
-        gf_readBglFile(path, sink);
+        // Most BGL files of a package hold no airport; only the header and
+        // the section directory are read of those.
+        if (lf_hasAirportSection(path)) {
+            ScanSink sink(text);
+            lf_readScenery(path, text, sink);
+        }
     } catch (const std::exception& e) {
         gf_taskFinished();
         gf_logError(fmt::format("Exception in lf_toParkingPositions: {}", lf_taskErrorText(e, text)));
