@@ -3,9 +3,12 @@
 // packages of 20 files with a manifest each. Half of the packages name a
 // publisher whose archive lists their airports (link files), the other half
 // nobody (generated files). The scan is measured against only reading the
-// same files, as cat does, in the same run: the scan must reach at least a
-// third of the plain read rate. The tree is made once in a temporary folder
-// and removed at the end. No download server is set, so the offline-learning
+// same files, as cat does, in the same run: the scan should reach at least a
+// third of the plain read rate. Both are measured twice: with the files in
+// the page cache (warm), and with their pages dropped before each run
+// (cold), as for the first scan after the simulator's packages were
+// installed or updated. The tree is made once in a temporary folder and
+// removed at the end. No download server is set, so the offline-learning
 // step's questions to the maker's server are refused locally.
 #include "airport_data/airport_folders.h"
 #include "airport_data/airport_scan.h"
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -102,8 +106,22 @@ struct BenchTree {
 };
 
 BenchTree* g_tree = nullptr;
-double g_readSeconds = 0.0;
-double g_scanSeconds = 0.0;
+// Mean seconds per run, by cache state (0 warm, 1 cold).
+double g_readSeconds[2] = {0.0, 0.0};
+double g_scanSeconds[2] = {0.0, 0.0};
+
+// Drops the files' pages from the page cache (written pages are flushed
+// first), so the next run reads them from the disk.
+void lf_dropFromCache() {
+    ::sync();
+    for (const fs::path& path : g_tree->files) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            throw std::runtime_error("cannot open " + path.string());
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
 
 void lf_counters(benchmark::State& state) {
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(g_tree->files.size()),
@@ -118,8 +136,14 @@ double lf_seconds(std::chrono::steady_clock::time_point start) {
 
 // Reading every file once, front to back in 128 KiB blocks, as cat does.
 void BM_ReadFiles(benchmark::State& state) {
+    const auto cold = static_cast<std::size_t>(state.range(0));
     std::vector<char> buffer(128 * 1024);
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            lf_dropFromCache();
+            state.ResumeTiming();
+        }
         const auto start = std::chrono::steady_clock::now();
         std::uint64_t total = 0;
         for (const fs::path& path : g_tree->files) {
@@ -131,31 +155,75 @@ void BM_ReadFiles(benchmark::State& state) {
             ::close(fd);
         }
         benchmark::DoNotOptimize(total);
-        g_readSeconds += lf_seconds(start);
+        g_readSeconds[cold] += lf_seconds(start);
     }
-    g_readSeconds /= static_cast<double>(state.iterations());
+    g_readSeconds[cold] /= static_cast<double>(state.iterations());
     lf_counters(state);
 }
 
 // The whole scan as the start-up runs it, after emptying the add-on folders.
 void BM_ScanAddonAirports(benchmark::State& state) {
+    const auto cold = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         gf_removeFilesInFolder(gf_myThirdpartyFolder());
+        if (cold)
+            lf_dropFromCache();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> folders;
         if (!gf_scanAddonAirports(folders))
             state.SkipWithError("the scan found nothing");
-        g_scanSeconds += lf_seconds(start);
+        g_scanSeconds[cold] += lf_seconds(start);
     }
-    g_scanSeconds /= static_cast<double>(state.iterations());
+    g_scanSeconds[cold] /= static_cast<double>(state.iterations());
     state.counters["generated"] = gf_countFiles(gf_myThirdpartyFolder());
     lf_counters(state);
 }
 
-BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ScanAddonAirports)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// What the scan cannot go below on this file system: writing its result
+// files alone (the files of the last scan, each through a temporary file and
+// a rename, as the scan writes them), on as many threads as the scan uses.
+void BM_WriteResultFiles(benchmark::State& state) {
+    std::vector<std::pair<fs::path, std::string>> results;
+    for (const auto& entry : fs::directory_iterator(gf_myThirdpartyFolder())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        results.emplace_back(entry.path().filename(), std::string(std::istreambuf_iterator<char>(in),
+                                                                  std::istreambuf_iterator<char>()));
+    }
+    const fs::path folder = g_tree->root / "results";
+    const auto threads = static_cast<std::size_t>(g_taskLimit.load());
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        state.ResumeTiming();
+        std::vector<std::jthread> writers;
+        for (std::size_t t = 0; t < threads; ++t)
+            writers.emplace_back([&, t] {
+                for (std::size_t i = t; i < results.size(); i += threads)
+                    gf_writeFile(results[i].second, folder / results[i].first, false);
+            });
+    }
+    state.counters["files"] = static_cast<double>(results.size());
+}
+
+// Argument: 0 warm, 1 cold.
+BENCHMARK(BM_ReadFiles)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_ScanAddonAirports)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_WriteResultFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -169,9 +237,10 @@ int main(int argc, char** argv) {
                 static_cast<double>(tree.bytes) / 1e6, g_treeSpec.files * g_treeSpec.airportsPerFile);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_readSeconds > 0.0 && g_scanSeconds > 0.0)
-        std::printf("scan rate / plain read rate: %.2f (at least 0.33 wanted)\n",
-                    g_readSeconds / g_scanSeconds);
+    for (const std::size_t cold : {0u, 1u})
+        if (g_readSeconds[cold] > 0.0 && g_scanSeconds[cold] > 0.0)
+            std::printf("%s: scan rate / plain read rate: %.2f (at least 0.33 wanted)\n",
+                        cold ? "cold" : "warm", g_readSeconds[cold] / g_scanSeconds[cold]);
     g_tree = nullptr;
     return 0;
 }
