@@ -1,14 +1,122 @@
-// The live-traffic service client: the state other subsystems read.
+// The live-traffic service client: the two client objects that hold all state
+// of the conversation with the traffic service (API v4), and the flags the
+// rest of the program reads.
 //
-// The full client (login, request frame, readers) builds on this header;
-// for now it holds what the program's time source needs: whether the account
-// is professional and the report time of the newest live entry.
+// The weather client logs in and runs the Weather Reader; the traffic client
+// gets a copy of the login id and runs the Traffic Reader and, on the main
+// loop, the parked-traffic fetch. Every request goes through one frame
+// (rt_request.h): a fresh transfer handle per request, released on every
+// path, with a connect and a total time-out and a cap on the answer's size.
+//
+// Threads: the login runs on the start-up thread, the logout and the resets
+// on the exit thread, each reader on its own thread. A client's guid is
+// written only while its reader is not running. Values that cross threads
+// (stop, toffset, the published QNH, the lamps, the time stamp, the park
+// elevation) are atomics; the query box, the reference position and the
+// collected ids are guarded by the traffic client's own small lock.
 #pragma once
 
-#include <atomic>
+#include "core/downloader.h"
+#include "traffic_client/traffic_records.h"
 
-class RtTrafficClient {
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+// Pause defaults and limits of the service's request intervals (ms).
+inline constexpr std::int32_t g_defaultRequestInterval = 2000;
+inline constexpr std::int32_t g_minimumRequestInterval = 100;
+inline constexpr std::int32_t g_maximumRequestInterval = 60000;
+// The time offset a window may ask for: 28 days in minutes.
+inline constexpr std::int32_t g_maximumTimeOffset = 40320;
+// The QNH every value starts at, hPa.
+inline constexpr std::int32_t g_standardQnh = 1013;
+
+// A query area in degrees.
+struct QueryBox {
+    double top = 52.44;
+    double bottom = 52.17;
+    double left = 4.54;
+    double right = 4.98;
+};
+
+// What both clients share.
+class RtClient {
 public:
+    // libcurl's global initialisation and clean-up are counted; each client
+    // does one of each.
+    RtClient();
+    virtual ~RtClient();
+    RtClient(const RtClient&) = delete;
+    RtClient& operator=(const RtClient&) = delete;
+
+    // Login id sent as GUID with every later request; empty while logged out.
+    std::string guid;
+    // The current entry of a live-traffic answer (the live conversion).
+    nlohmann::json entry;
+    // The transfer of the regular request in progress; null between requests.
+    CurlHandle curl;
+    // Answer text of the regular requests.
+    std::string answer;
+    // Minutes into the past of every data request; 0 is live. Written by the
+    // window, read by the readers.
+    std::atomic<std::int32_t> toffset{0};
+    // Pauses between two traffic / weather requests, as the service says.
+    // Written by the login (before the readers start) and by the reader.
+    std::atomic<std::int32_t> rrl{g_defaultRequestInterval};
+    std::atomic<std::int32_t> wrrl{g_defaultRequestInterval};
+    // The reader must end. Raised by the exit and by the other reader.
+    std::atomic<bool> stop{false};
+    // Answer text of the login and the logout.
+    std::string authAnswer;
+
+    // Raises stop and wakes a pausing reader at once.
+    void requestStop();
+    // Waits ms milliseconds unless stop is raised first; false when stopped.
+    bool pause(std::int32_t ms);
+
+private:
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseSignal;
+};
+
+class RtTrafficClient : public RtClient {
+public:
+    RtTrafficClient();
+
+    // The traffic lamp was last set to its live-aircraft-present state.
+    std::atomic<bool> lampOn{false};
+    // Result of the last parked-traffic fetch (main loop only).
+    std::vector<ParkTrafficRecord> parked;
+    // Area of the parked-traffic request (main loop only).
+    QueryBox parkedBox;
+    std::string parkedAnswer;
+    nlohmann::json parkedEntry;
+    CurlHandle parkedCurl;
+    // The batch being built by the live conversion (Traffic Reader only).
+    std::vector<LiveTrafficRecord> live;
+    // The blocked callsign last announced (Traffic Reader only).
+    std::string lastBlockedCallsign;
+    // Callsigns and hex ids seen while collectingIds is up; under mutex.
+    std::set<std::string> collectedCallsigns;
+    std::set<std::uint32_t> collectedHexIds;
+
+    // Guards liveBox, boxLat/boxLon/boxRange, refLat/refLon and the collected
+    // sets, so that a request never mixes two boxes. A leaf lock.
+    mutable std::mutex mutex;
+    QueryBox liveBox;
+    double refLat = 0.0; // the user position for the range filter
+    double refLon = 0.0;
+    double boxLat = 0.0; // the user position of the last liveBox
+    double boxLon = 0.0;
+    double boxRange = -1.0; // nm; -1 forces the first computation
+
     // Report time (seconds since 1970, UTC) of the newest converted live
     // entry; 0 before the first and after a reset. Written by the Traffic
     // Reader thread, read by the time source on any thread.
@@ -20,11 +128,53 @@ public:
     // (release) and read only after the flag was seen set (acquire).
     std::atomic<double> parkElevation{0.0};
     std::atomic<bool> parkElevationValid{false};
+    // QNH for the altitude correction, published by the Weather Reader.
+    std::atomic<std::int32_t> qnh{g_standardQnh};
+    // Records in the last batch handed to the traffic manager.
+    std::atomic<std::int64_t> liveCount{0};
+    // While set, converted live records add their ids to the collected sets.
+    std::atomic<bool> collectingIds{false};
+    // The next live entry with the blocked callsign is announced.
+    std::atomic<bool> blockNoticeArmed{true};
+
+    // Both reference values as one pair, under mutex.
+    void setReference(double lat, double lon);
+    // The restart's reset of this client's own fields.
+    void resetOwnFields();
 };
 
-// The traffic client. Program lifetime.
+class RtWeatherClient : public RtClient {
+public:
+    // The weather lamp was last set to fresh weather.
+    std::atomic<bool> lampOn{false};
+    // ICAO code of the METAR station nearest to the user aircraft (Weather
+    // Reader only).
+    std::string metarIcao;
+    // Last QNH the Weather Reader accepted, hPa (Weather Reader only).
+    std::int32_t qnh = g_standardQnh;
+    // The last weather answer had status 200; read by the main loop.
+    std::atomic<bool> weatherFresh{false};
+
+    void resetOwnFields();
+};
+
+// All of unit rt_client. Program lifetime.
 extern RtTrafficClient g_rtTrafficClient;
+extern RtWeatherClient g_rtWeatherClient;
+// Logged in. Written by the login (start-up thread) and the logout (exit
+// thread); read by the lamps' update (main loop). The window reads its copy
+// in g_statusWindow.
+extern std::atomic<bool> g_rtConnected;
 // The service reports a professional account (type 2). Written by the login
 // (start-up thread) and the exit thread; read by the time source, the
 // simulator link and the window.
 extern std::atomic<bool> g_rtProfessional;
+// The QNH the traffic manager's vertical profile uses, hPa. Written by the
+// Weather Reader (exchange) and the traffic manager's restart reset; read on
+// the main loop.
+extern std::atomic<std::int32_t> g_qnh;
+
+// Resets the shared part of one client for a restart: answers and login id
+// emptied, handle forgotten, stop lowered, toffset 0, entry emptied keeping
+// its kind. Exit thread, while no reader runs.
+void gf_resetRtClient(RtClient& client);

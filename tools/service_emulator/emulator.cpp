@@ -15,6 +15,24 @@ constexpr const char* kFaultHeader = "X-Emulator-Fault";
 // Whether serve() recorded the request this worker thread is answering; a
 // worker answers one request at a time, and the logger runs right after.
 thread_local bool t_recorded = false;
+// The fault of the request this worker thread is answering.
+thread_local const Fault* t_currentFault = nullptr;
+
+// Sets the worker's current fault for one handler call.
+class CurrentFault {
+public:
+    explicit CurrentFault(const Fault& fault) { t_currentFault = &fault; }
+    ~CurrentFault() { t_currentFault = nullptr; }
+    CurrentFault(const CurrentFault&) = delete;
+    CurrentFault& operator=(const CurrentFault&) = delete;
+};
+
+// A body no JSON reader accepts: cut in half, then an unbalanced tail.
+void lf_spoilBody(httplib::Response& response) {
+    std::string body = response.body.substr(0, response.body.size() / 2) + "\x01}{";
+    std::string type = response.get_header_value("Content-Type");
+    response.set_content(body, type.empty() ? "application/json" : type.c_str());
+}
 
 // httplib keys its routes by std::regex; an escaped literal path makes that a
 // plain comparison whose depth depends on the pattern, not on the request.
@@ -33,6 +51,10 @@ std::size_t lf_bodyBytes(const httplib::Response& response) {
 }
 
 } // namespace
+
+const Fault* currentFault() {
+    return t_currentFault;
+}
 
 void Router::exact(std::string method, std::string path, Handler handler) {
     m_exact.push_back({std::move(method), std::move(path), std::move(handler)});
@@ -181,7 +203,14 @@ void Emulator::respond(const Handler& handler, const std::optional<Fault>& fault
         response.set_content(fmt::format("emulated status {}\n", fault->status), "text/plain");
         return;
     }
-    handler(request, response);
+    {
+        CurrentFault current(*fault);
+        handler(request, response);
+    }
+    if (fault->empty)
+        response.body.clear();
+    if (fault->malformed)
+        lf_spoilBody(response);
     if (fault->truncateAt >= 0 || fault->stallAt >= 0)
         cutBody(*fault, response);
 }

@@ -22,6 +22,15 @@ bool lf_applyEffect(std::string_view effect, Fault& fault) {
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view() : effect.substr(equals + 1);
     const bool hasValue = equals != std::string_view::npos;
+    if (name == "drop" || name == "empty" || name == "malformed") {
+        if (name == "drop")
+            fault.truncateAt = 0;
+        else if (name == "empty")
+            fault.empty = true;
+        else
+            fault.malformed = true;
+        return !hasValue;
+    }
     if (name == "hang") {
         fault.hang = true;
         return !hasValue || lf_parseNumber(value, fault.hangMs);
@@ -36,6 +45,8 @@ bool lf_applyEffect(std::string_view effect, Fault& fault) {
         return lf_parseNumber(value, fault.truncateAt);
     if (name == "stall")
         return lf_parseNumber(value, fault.stallAt);
+    if (name == "answer")
+        return lf_parseNumber(value, fault.answerStatus) && fault.answerStatus > 0;
     if (name == "times")
         return lf_parseNumber(value, fault.times) && fault.times > 0;
     if (name == "method") {
@@ -76,6 +87,12 @@ std::string Fault::effects() const {
         add(fmt::format("truncate={}", truncateAt));
     if (stallAt >= 0)
         add(fmt::format("stall={}", stallAt));
+    if (empty)
+        add("empty");
+    if (malformed)
+        add("malformed");
+    if (answerStatus > 0)
+        add(fmt::format("answer={}", answerStatus));
     return text;
 }
 
@@ -112,6 +129,31 @@ Fault stallFault(std::string path, long long afterBytes) {
     Fault fault;
     fault.path = std::move(path);
     fault.stallAt = afterBytes;
+    return fault;
+}
+
+Fault dropFault(std::string path) {
+    return truncateFault(std::move(path), 0);
+}
+
+Fault emptyFault(std::string path) {
+    Fault fault;
+    fault.path = std::move(path);
+    fault.empty = true;
+    return fault;
+}
+
+Fault malformedFault(std::string path) {
+    Fault fault;
+    fault.path = std::move(path);
+    fault.malformed = true;
+    return fault;
+}
+
+Fault answerStatusFault(std::string path, int status) {
+    Fault fault;
+    fault.path = std::move(path);
+    fault.answerStatus = status;
     return fault;
 }
 

@@ -2,16 +2,18 @@
 // manual runs of the program.
 //
 //   service_emulator [--host H] [--port N] [--port-file F] [--downloads DIR]
-//                    [--log F|-] [--fault PATH:EFFECTS]...
+//                    [--traffic SCENARIO.json] [--log F|-] [--fault PATH:EFFECTS]...
 //
 // --port 0 (the default) takes a free port. The chosen address is printed as
 // "listening on http://HOST:PORT" once the server accepts connections (and
 // the port alone written to --port-file), so a script can point
-// ORVL_DOWNLOAD_URL at "http://HOST:PORT/downloads/". Runs until SIGINT or
-// SIGTERM.
+// ORVL_DOWNLOAD_URL at "http://HOST:PORT/downloads/" and ORVL_SERVICE_URL at
+// "http://HOST:PORT" (the traffic service, with --traffic). Runs until SIGINT
+// or SIGTERM.
 #include "service_emulator/control_routes.h"
 #include "service_emulator/download_routes.h"
 #include "service_emulator/emulator.h"
+#include "service_emulator/traffic_routes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +30,7 @@ struct Options {
     int port = 0;
     std::string portFile;
     std::string downloads;
+    std::string traffic;
     std::string log;
     std::vector<emu::Fault> faults;
 };
@@ -35,8 +38,10 @@ struct Options {
 [[noreturn]] void lf_usage(const std::string& problem) {
     std::cerr << "service_emulator: " << problem << "\n"
               << "usage: service_emulator [--host H] [--port N] [--port-file F] [--downloads DIR]\n"
-              << "                        [--log F|-] [--fault PATH:EFFECT[,EFFECT...]]...\n"
-              << "effects: status=N delay=MS hang hang=MS truncate=BYTES stall=BYTES times=N method=M\n";
+              << "                        [--traffic SCENARIO.json] [--log F|-] [--fault "
+                 "PATH:EFFECT[,EFFECT...]]...\n"
+              << "effects: status=N delay=MS hang hang=MS truncate=BYTES stall=BYTES drop empty malformed\n"
+              << "         answer=N times=N method=M\n";
     std::exit(2);
 }
 
@@ -45,7 +50,7 @@ Options lf_parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h")
-            lf_usage("the loopback stand-in for the download server");
+            lf_usage("the loopback stand-in for the download server and the traffic service");
         if (i + 1 >= argc)
             lf_usage("missing value after " + name);
         const std::string value = argv[++i];
@@ -61,6 +66,8 @@ Options lf_parseOptions(int argc, char** argv) {
             options.portFile = value;
         } else if (name == "--downloads") {
             options.downloads = value;
+        } else if (name == "--traffic") {
+            options.traffic = value;
         } else if (name == "--log") {
             options.log = value;
         } else if (name == "--fault") {
@@ -106,6 +113,9 @@ int main(int argc, char** argv) {
         emulator.faults().add(fault);
 
     try {
+        if (!options.traffic.empty())
+            emulator.add(
+                std::make_unique<emu::TrafficRoutes>(emulator, emu::Scenario::fromFile(options.traffic)));
         const int port = emulator.start(options.host, options.port);
         if (!options.portFile.empty())
             std::ofstream(options.portFile) << port << "\n";

@@ -298,20 +298,27 @@ bool processPending() {
     lf_drainWakePipe();
     if (g_closeSignalled.exchange(false))
         detail::runClose();
-    // Handlers may queue more; take turns until the queue stays empty.
-    for (;;) {
-        std::vector<QueuedEvent> events;
-        {
-            std::lock_guard lock(layer.mutex);
-            events.swap(layer.queue);
+    // A quit ends the loop only after what was posted before it: the flag is
+    // read before a drain, so a quit seen then has all earlier posts queued,
+    // and a quit that arrives during a drain is followed by one more drain.
+    bool quit = false;
+    do {
+        quit = layer.quit.load();
+        // Handlers may queue more; take turns until the queue stays empty.
+        for (;;) {
+            std::vector<QueuedEvent> events;
+            {
+                std::lock_guard lock(layer.mutex);
+                events.swap(layer.queue);
+            }
+            if (events.empty())
+                break;
+            for (const auto& event : events)
+                lf_handleEvent(layer, event);
         }
-        if (events.empty())
-            break;
-        for (const auto& event : events)
-            lf_handleEvent(layer, event);
-    }
+    } while (!quit && layer.quit.load());
     layer.backend->flushPaint();
-    return layer.quit.load();
+    return quit;
 }
 
 int runMessageLoop() {

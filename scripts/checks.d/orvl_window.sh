@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Runs the program itself with the FLTK back end under Xvfb in a fresh
+# program folder: the start-up makes the settings controls usable, a
+# screenshot is saved (build/screenshots/orvl_window.png) and checked, and
+# SIGTERM ends the program through its exit sequence (exit code 0, the exit
+# lines in Log.txt, the log closed with the finish time). A second instance
+# started meanwhile is refused with exit code 255 and leaves Log.txt alone.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+program=$(pwd)/build/release/src/orvl
+out=$(pwd)/build/screenshots
+if [ ! -x "$program" ]; then
+  echo "orvl window: $program is missing; build the release preset first" >&2
+  exit 1
+fi
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "orvl window: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
+mkdir -p "$work/program/docs" "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
+cd "$work/program"
+
+failures=0
+fail() {
+  echo "  FAIL $1"
+  failures=$((failures + 1))
+}
+
+"$program" >"$work/out" 2>"$work/err" &
+app=$!
+# The start-up has run once the file records the program version.
+for _ in $(seq 100); do
+  grep -q "PROGRAM_VERSION" "$ORVL_ROAMING_DIR/ORVL/parameters.xml" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 0.5
+grep -q "PROGRAM_VERSION" "$ORVL_ROAMING_DIR/ORVL/parameters.xml" || fail "the start-up wrote no parameters.xml"
+
+before=$(md5sum Log.txt)
+code=0
+"$program" || code=$?
+[ "$code" -eq 255 ] || fail "a second instance answered $code, expected 255"
+[ "$(md5sum Log.txt)" = "$before" ] || fail "a second instance touched Log.txt"
+
+import -window ORVL "$out/orvl_window.png"
+# The parameter panel's light blue and the message band's green.
+panel=$(convert "$out/orvl_window.png" -format "%[hex:p{860,130}]" info: | cut -c1-6)
+[ "$panel" = "99CCFF" ] || fail "parameter panel is #$panel"
+band=$(convert "$out/orvl_window.png" -format "%[hex:p{860,465}]" info: | cut -c1-6)
+[ "$band" = "32CD32" ] || fail "message band is #$band"
+
+kill -TERM "$app"
+code=0
+wait "$app" || code=$?
+app=""
+[ "$code" -eq 0 ] || fail "SIGTERM ended the program with exit code $code"
+grep -q "Exiting: USER CLOSED SIM" Log.txt || fail "no exit line in Log.txt"
+grep -q "User closed ORVL" Log.txt || fail "no user-closed line in Log.txt"
+tail -n1 Log.txt | grep -Eq '^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}' ||
+  fail "Log.txt does not end with the finish time"
+
+if [ "$failures" -ne 0 ]; then
+  echo "orvl window: $failures check(s) failed; screenshot in $out" >&2
+  exit 1
+fi
+echo "orvl window: all checks passed; screenshot in $out"

@@ -1,0 +1,3 @@
+#include "liveries/livery_index.h"
+
+std::atomic<bool> g_liveriesProcessed{false};

@@ -1,0 +1,56 @@
+#include "core/message_line.h"
+#include "shell/exit.h"
+
+#include <fmt/format.h>
+
+#include <system_error>
+#include <thread>
+
+std::atomic<ExitReason> g_exitReason{ExitReason::notYetSet};
+std::atomic<std::uint8_t> g_exitInProgress{0};
+std::atomic<std::uint8_t> g_userClosed{0};
+std::atomic<bool> g_restarting{false};
+std::atomic<std::uint8_t> g_readerError{0};
+std::atomic<std::uint32_t> g_activeThreads{0};
+
+void (*g_exitSequence)(std::uint32_t delaySeconds) = FinalExit;
+
+std::string_view gf_exitReasonName(ExitReason reason) {
+    switch (reason) {
+    case ExitReason::notYetSet:
+        return "NOT_YET_SET";
+    case ExitReason::simWasClosed:
+        return "SIM WAS CLOSED";
+    case ExitReason::restart:
+        return "RESTART";
+    case ExitReason::restartIpp:
+        return "RESTART_IPP";
+    case ExitReason::userClosedSim:
+        return "USER CLOSED SIM";
+    case ExitReason::systemError:
+        return "SYSTEM ERROR";
+    }
+    return "?";
+}
+
+void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds) {
+    if (g_exitInProgress.exchange(1) != 0)
+        return;
+    g_exitReason.store(reason);
+    try {
+        std::thread(g_exitSequence, delaySeconds).detach();
+    } catch (const std::system_error& e) {
+        // Without the exit thread nothing would ever end the program or
+        // clear the flag: say so and let a later request try again.
+        gf_showError(fmt::format("FinalExit: {}", e.what()));
+        g_exitInProgress.store(0);
+    }
+}
+
+void gf_readerStopped(std::string_view readerName, bool restart) {
+    gf_showMessage(fmt::format("The {} has stopped with an error", readerName), true);
+    if (restart)
+        gf_requestExit(ExitReason::restart, 15);
+    else
+        g_readerError.store(1);
+}

@@ -1,0 +1,133 @@
+#include "shell/main_window.h"
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/message_line.h"
+#include "core/settings.h"
+#include "core/time_utils.h"
+#include "platform/win32/named_mutex.h"
+#include "shell/exit.h"
+#include "shell/start_up.h"
+#include "shell/status_window.h"
+#include "shell/window_commands.h"
+#include "shell/window_controls.h"
+#include "shell/window_position.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+std::jthread g_startUpThread;
+std::jthread g_simClientThread;
+
+namespace {
+
+// The status-window state is built before main runs; this only guards
+// against a state that never finished.
+constexpr int kReadyPolls = 18;
+constexpr auto kReadyPollInterval = std::chrono::milliseconds(50);
+constexpr int kWorkerEndPolls = 100;
+constexpr auto kWorkerEndPollInterval = std::chrono::milliseconds(10);
+
+void lf_close() {
+    gf_showMessage(fmt::format("Close window button clicked, closing {} ...", g_shortName), false);
+    gf_requestExit(ExitReason::userClosedSim, 0);
+}
+
+void lf_startStartUpThread() {
+    try {
+        g_startUpThread = std::jthread(lf_startUpORVL);
+        g_startUpThread.detach();
+    } catch (const std::system_error& e) {
+        gf_showError(fmt::format("lf_startUpORVL: {}", e.what()));
+        gf_requestExit(ExitReason::systemError, 0);
+    }
+}
+
+void lf_finish() {
+    gf_saveWindowPosition();
+    if (g_logOpen.load()) {
+        gf_logLine(gf_utcTimeText(std::time(nullptr)));
+        gf_flushLog();
+        gf_closeLog();
+    }
+    ui::postQuit(0);
+}
+
+void lf_appMessage(std::uint32_t message) {
+    if (message == WM_APP_STARTUP)
+        lf_startStartUpThread();
+    else if (message == WM_APP_FINISH)
+        lf_finish();
+}
+
+} // namespace
+
+ui::WindowHandlers gf_mainWindowHandlers() {
+    ui::WindowHandlers handlers;
+    handlers.create = lf_createControls;
+    handlers.paint = gf_paintStatusWindow;
+    handlers.command = lf_handleCommand;
+    handlers.close = lf_close;
+    handlers.appMessage = lf_appMessage;
+    return handlers;
+}
+
+bool initInstance(const std::string& className, ui::Backend backend) {
+    for (int poll = 0; !g_windowStateReady.load(); ++poll) {
+        if (poll == kReadyPolls)
+            return false;
+        std::this_thread::sleep_for(kReadyPollInterval);
+    }
+    gf_readWindowPosition();
+    const ui::WindowSpec spec{className,
+                              {MAIN_WINDOW_X.get(), MAIN_WINDOW_Y.get()},
+                              g_statusWindowWidth,
+                              g_statusWindowHeight,
+                              colours::black};
+    return ui::createMainWindow(spec, gf_mainWindowHandlers(), backend);
+}
+
+int lf_runMainWindow(ui::Backend backend) {
+    if (!initInstance(g_shortName, backend)) {
+        gf_logLine("initInstance failed");
+        return 0;
+    }
+    if (!gf_createDataFolder()) {
+        // parameters.xml lives there: without it no setting could be kept.
+        const std::string text =
+            fmt::format("{} cannot create its data folder \"{}\"", g_shortName, g_dataFolder.string());
+        gf_logError(text);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ui::destroyMainWindow();
+        return 1;
+    }
+    ui::installSignalHandlers();
+    ui::postMessage(WM_APP_STARTUP);
+    const int code = ui::runMessageLoop();
+    ui::destroyMainWindow();
+    // The exit thread counts itself out just after its last message; give
+    // it (and a worker ending with it) a moment before the process ends.
+    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
+        std::this_thread::sleep_for(kWorkerEndPollInterval);
+    return code;
+}
+
+int wWinMain(ui::Backend backend) {
+    // Held until the process ends; the system frees it then, also after a
+    // crash.
+    static win32::NamedMutex instanceMutex;
+    if (!instanceMutex.create(g_instanceMutexName))
+        return -1;
+    gf_initFolders();
+    try {
+        gf_openLog();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", g_shortName.c_str(), e.what());
+        return 1;
+    }
+    return lf_runMainWindow(backend);
+}

@@ -1,0 +1,47 @@
+// The program's entry and the frame of its one window.
+//
+// wWinMain makes sure only one instance runs (the named mutex
+// "Local\$Orvalin$"), opens the log, creates the main window at its
+// remembered position, makes the data folder, posts WM_APP_STARTUP and runs
+// the message loop until the program quits. The window's handlers dispatch
+// its messages: control creation, commands, painting, the close button
+// (an exit request: the exit sequence ends the program) and the program's
+// two own messages, which start a traffic run and finish the program.
+//
+// Threads: everything here runs on the GUI thread; other threads reach it
+// only by posting WM_APP_STARTUP or WM_APP_FINISH and by invalidating.
+#pragma once
+
+#include "platform/ui/ui.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+// The program's own window messages; both carry no parameters.
+inline constexpr std::uint32_t WM_APP_STARTUP = ui::WM_APP + 1; // start a traffic run
+inline constexpr std::uint32_t WM_APP_FINISH = ui::WM_APP + 2;  // save the position, close the log, quit
+
+// The name of the single-instance mutex.
+inline constexpr const char* g_instanceMutexName = "Local\\$Orvalin$";
+
+// The start-up thread: replaced and detached at once by each WM_APP_STARTUP
+// (GUI thread), so it holds no thread between messages.
+extern std::jthread g_startUpThread;
+// The simulator link thread: started by the traffic run start (start-up
+// thread), asked to stop by the exit sequence (exit thread). Joined when the
+// process ends if it still holds a thread.
+extern std::jthread g_simClientThread;
+
+// The program: -1 when another instance runs, 0 when the main window could
+// not be created, 1 when the data folder cannot be made, else the quit
+// message's code (0). backend chooses the window layer (tests: headless).
+int wWinMain(ui::Backend backend = ui::Backend::automatic);
+// Creates the window, makes the data folder, posts WM_APP_STARTUP and runs
+// the message loop; answers what wWinMain answers.
+int lf_runMainWindow(ui::Backend backend);
+// Creates and shows the main window at (MAIN_WINDOW_X, MAIN_WINDOW_Y);
+// false on failure.
+bool initInstance(const std::string& className, ui::Backend backend);
+// The window's handlers (the window procedure's dispatch).
+ui::WindowHandlers gf_mainWindowHandlers();

@@ -1,0 +1,45 @@
+// The frame both reader threads run in: counted among the worker threads,
+// lamp on at the start and off at the end, the loop, and the report of an
+// end with an error (the other reader is stopped too, and the shell either
+// restarts the traffic run after a new login is asked for, or ends the
+// program at its next 30-second check).
+//
+// Threads: each reader runs on a std::jthread of its own, named after the
+// reader; a stop request on that thread raises the client's stop flag, which
+// also wakes a pausing reader.
+#pragma once
+
+#include "traffic_client/rt_client.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <thread>
+
+// What a reader frame runs and reports with.
+struct ReaderFrame {
+    const char* name;                       // "Weather Reader", "Traffic Reader": thread name and reports
+    RtClient& client;                       // the reader's client
+    RtClient& other;                        // the other reader's client, stopped on an error end
+    std::atomic<std::uint32_t>& lamp;       // the reader's lamp in the status window
+    bool (*loop)(RtClient&, std::int32_t&); // the polling loop: returns when it ends, with the end code
+    const char* prefix;                     // "Weather", "Traffic": the start of the error texts
+};
+
+// The shell's part in a reader's life: the worker-thread counter the exit
+// waits on, and the report of an end with an error (reader name, restart
+// wanted). Set by the shell before it starts the readers; while unset the
+// frame only logs. Start-up thread writes, reader threads read.
+struct ReaderShell {
+    std::atomic<std::uint32_t>* activeThreads = nullptr;
+    void (*readerStopped)(std::string_view readerName, bool restart) = nullptr;
+};
+extern ReaderShell g_readerShell;
+
+// The indented log line "{} connected" with the reader's name.
+void lf_logConnected(std::string_view name);
+// The whole life of a reader thread (steps 1 to 8 of the frame).
+void gf_runReaderFrame(const ReaderFrame& frame) noexcept;
+// Starts fn on a jthread named name whose stop request raises client's stop
+// flag. The thread in slot is joined first when one ran before.
+void gf_startReaderThread(std::jthread& slot, const char* name, RtClient& client, void (*fn)());

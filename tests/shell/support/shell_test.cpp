@@ -1,0 +1,81 @@
+#include "shell_test.h"
+
+#include "core/folders.h"
+#include "core/log.h"
+#include "core/message_line.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/ui.h"
+#include "shell/main_window.h"
+#include "shell/status_window.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace test {
+namespace {
+
+std::atomic<bool> s_exitSeen{false};
+std::atomic<std::uint32_t> s_exitDelay{0};
+
+void lf_observeExit(std::uint32_t delay) {
+    s_exitDelay.store(delay);
+    s_exitSeen.store(true);
+}
+
+} // namespace
+
+void ShellTest::SetUp() {
+    ASSERT_TRUE(gf_createDataFolder());
+    gf_openLog();
+    g_exitSequence = lf_observeExit;
+    ASSERT_TRUE(ui::createMainWindow({"ORVL", {400, 20}, g_statusWindowWidth, g_statusWindowHeight, 0},
+                                     gf_mainWindowHandlers(), ui::Backend::headless));
+}
+
+void ShellTest::TearDown() {
+    ui::destroyMainWindow();
+    FolderTest::TearDown();
+}
+
+std::optional<ExitRequest> ShellTest::exitRequest() {
+    for (int i = 0; i < 100 && !s_exitSeen.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!s_exitSeen.load())
+        return std::nullopt;
+    return ExitRequest{g_exitReason.load(), s_exitDelay.load()};
+}
+
+std::string ShellTest::information() {
+    std::lock_guard lock(g_messageLine.mutex);
+    return g_messageLine.information;
+}
+
+std::string ShellTest::error() {
+    std::lock_guard lock(g_messageLine.mutex);
+    return g_messageLine.error;
+}
+
+std::optional<std::string> ShellTest::saved(const std::string& key) {
+    pugi::xml_document document;
+    if (!document.load_file(g_parametersPath.c_str()))
+        return std::nullopt;
+    const pugi::xml_node entry =
+        document.select_node(fmt::format("/parameters/parameter[@name='{}']", key).c_str()).node();
+    if (!entry)
+        return std::nullopt;
+    return std::string(entry.attribute("value").as_string());
+}
+
+void ShellTest::enter(std::uint16_t id, const std::string& text) {
+    ASSERT_TRUE(ui::headless::typeEnter(id, text)) << "box " << id << " took no Enter";
+}
+
+void ShellTest::click(std::uint16_t id) {
+    ASSERT_TRUE(ui::headless::click(id)) << "control " << id << " took no click";
+}
+
+} // namespace test

@@ -1,0 +1,48 @@
+#include "support/service_server.h"
+
+#include "traffic_client/rt_request.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace test {
+
+nlohmann::json serviceScenario() {
+    return {
+        {"rrl", 100},
+        {"wrrl", 100},
+        {"server", "test emulator"},
+        {"keys",
+         {{{"license", g_testServiceKey}, {"type", 2}, {"daysLeft", 30}},
+          {{"license", g_testStandardKey}, {"type", 1}, {"daysLeft", 30}}}},
+        {"stations",
+         {{{"icao", "EHAM"}, {"lat", 52.3086}, {"lon", 4.7639}, {"qnh", 1013}},
+          {{"icao", "EDDF"}, {"lat", 50.0333}, {"lon", 8.5706}, {"qnh", 1020}}}},
+    };
+}
+
+ServiceServer::ServiceServer(const nlohmann::json& scenario) {
+    if (const char* previous = std::getenv(g_serviceUrlVariable))
+        m_previousUrl = previous;
+    auto traffic = std::make_unique<emu::TrafficRoutes>(m_emulator, emu::Scenario::fromJson(scenario));
+    m_traffic = traffic.get();
+    m_emulator.add(std::move(traffic));
+    m_emulator.start("127.0.0.1", 0);
+    ::setenv(g_serviceUrlVariable, baseUrl().c_str(), 1);
+    // A proxy set in the environment must never see a test's requests.
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+}
+
+ServiceServer::~ServiceServer() {
+    m_emulator.stop();
+    if (m_previousUrl)
+        ::setenv(g_serviceUrlVariable, m_previousUrl->c_str(), 1);
+    else
+        ::unsetenv(g_serviceUrlVariable);
+}
+
+std::string ServiceServer::baseUrl() const {
+    return m_emulator.url("");
+}
+
+} // namespace test
