@@ -13,6 +13,7 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "core/tasks.h"
+#include "shell/exception_reporter.h"
 #include "shell/exit_flags.h"
 #include "shell/status_window.h"
 
@@ -127,18 +128,22 @@ public:
 private:
     void work(std::stop_token stop) {
         pthread_setname_np(pthread_self(), "AirportScan");
-        for (;;) {
-            std::packaged_task<void()> task;
-            {
-                std::unique_lock lock(m_mutex);
-                m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
-                if (m_queue.empty())
-                    return; // stopped
-                task = std::move(m_queue.front());
-                m_queue.pop_front();
+        try {
+            for (;;) {
+                std::packaged_task<void()> task;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
+                    if (m_queue.empty())
+                        return; // stopped
+                    task = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                // The task's own errors go into its future.
+                task();
             }
-            // The task's own errors go into its future.
-            task();
+        } catch (...) {
+            gf_reportException("AirportScan");
         }
     }
 
