@@ -235,12 +235,13 @@ ScanLogBlock::ScanLogBlock() : m_outer(t_scanLogBlock) {
 
 ScanLogBlock::~ScanLogBlock() {
     t_scanLogBlock = m_outer;
-    if (m_outer != nullptr) {
-        for (std::string& line : m_lines)
-            m_outer->m_lines.push_back(std::move(line));
-        return;
-    }
+    // Runs during unwinding too: nothing may leave it.
     try {
+        if (m_outer != nullptr) {
+            for (std::string& line : m_lines)
+                m_outer->m_lines.push_back(std::move(line));
+            return;
+        }
         std::lock_guard lock(g_scanLogMutex);
         g_scanLog.insert(g_scanLog.end(), std::make_move_iterator(m_lines.begin()),
                          std::make_move_iterator(m_lines.end()));

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
+#include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
@@ -79,6 +82,48 @@ TEST(ScanPathRulesTest, BglExtensions) {
     EXPECT_FALSE(lf_isBglExtension(".Bgl"));
     EXPECT_FALSE(lf_isBglExtension(".bglx"));
     EXPECT_FALSE(lf_isBglExtension(""));
+}
+
+TEST_F(AirportScanTest, EachAirportsLinesStayTogether) {
+    std::barrier both(2);
+    const auto airport = [&](const std::string& name) {
+        ScanLogBlock block;
+        for (int i = 0; i < 50; ++i) {
+            lf_scanLog(name + " line");
+            if (i == 10)
+                both.arrive_and_wait();
+        }
+        // An inner block's lines join the outer one.
+        ScanLogBlock inner;
+        lf_scanLog(name + " inner");
+    };
+    {
+        std::jthread a(airport, "A");
+        std::jthread b(airport, "B");
+    }
+    // A block ended by an error still hands its lines on.
+    try {
+        ScanLogBlock block;
+        lf_scanLog("C line");
+        throw std::runtime_error("fault");
+    } catch (const std::runtime_error&) {
+    }
+    lf_scanLog("outside");
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(g_scanLogMutex);
+        lines = g_scanLog;
+    }
+    ASSERT_EQ(lines.size(), 2u * 51u + 2u);
+    // Both threads were inside their blocks at the same time, yet each
+    // block's lines come in one piece.
+    for (std::size_t start : {0u, 51u}) {
+        const std::string name = lines[start].substr(0, 1);
+        for (std::size_t i = start; i < start + 50; ++i)
+            EXPECT_EQ(lines[i], name + " line");
+        EXPECT_EQ(lines[start + 50], name + " inner");
+    }
+    EXPECT_THAT(std::vector<std::string>(lines.end() - 2, lines.end()), ElementsAre("C line", "outside"));
 }
 
 TEST_F(AirportScanTest, WalkRules) {
