@@ -19,26 +19,13 @@ const std::vector<std::string>& lf_shuffled(std::vector<std::string>& list) {
     return list;
 }
 
-const std::vector<std::string>* lf_categoryModels(int category) {
-    switch (category) {
-    case 0:
-        return &g_lightModels;
-    case 1:
-        return &g_buzjetModels;
-    case 5:
-        return &g_rotorcraftModels;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 const std::vector<std::string>& gf_similarTypes(const std::string& type) {
     const auto found = g_similarTypeLists.find(type);
     if (found != g_similarTypeLists.end())
         return lf_shuffled(found->second);
-    const std::vector<std::string>* models = lf_categoryModels(gf_typeCategory(type));
+    const std::vector<std::string>* models = gf_categoryModels(gf_typeCategory(type));
     if (models == nullptr || models->empty())
         return g_noSimilarTypes;
     const std::string& picked =

@@ -24,3 +24,5 @@ extern std::unordered_map<std::string, std::unordered_map<std::string, std::vect
 extern std::vector<std::string> g_lightModels;
 extern std::vector<std::string> g_buzjetModels;
 extern std::vector<std::string> g_rotorcraftModels;
+// The installed-model list of category 0, 1 or 5; null for the others.
+std::vector<std::string>* gf_categoryModels(int category);

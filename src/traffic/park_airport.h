@@ -32,8 +32,27 @@ extern ApfSummary g_apfSummary;
 // stand file load refuses to run then). Written on the main-loop thread
 // under g_parkAirportMutex; read there freely and elsewhere under the lock.
 extern std::string g_parkAirportName;
-// Guards g_parkAirportName for readers outside the main loop. A leaf lock.
+// Guards g_parkAirportName, g_parkAirportIata and the position for readers
+// outside the main loop. A leaf lock.
 extern std::mutex g_parkAirportMutex;
+// The park airport's IATA code (empty when unknown) and position in degrees
+// from the airports list; written with g_parkAirportName under
+// g_parkAirportMutex, empty and 0 while there is no park airport.
+extern std::string g_parkAirportIata;
+extern double g_parkAirportLatitude;
+extern double g_parkAirportLongitude;
+
+// One consistent copy of the park airport's identity and position.
+struct ParkAirportPlace {
+    std::string icao; // empty: no park airport
+    std::string iata;
+    double latitude = 0.0;
+    double longitude = 0.0;
+};
+// Taken under g_parkAirportMutex; any thread.
+ParkAirportPlace gf_parkAirportPlace();
+// Replaces all four under g_parkAirportMutex (main loop, exit thread).
+void gf_setParkAirportPlace(const ParkAirportPlace& place);
 
 // The park airport's elevation in feet: the airports list's when the airport
 // is chosen, the file's altitude once it is loaded, 0 when it is given up.

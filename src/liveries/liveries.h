@@ -1,0 +1,31 @@
+// Livery database and matching.
+//
+// At start-up the start-up thread calls gf_readFixes once per program run
+// (after the data base), then gf_runLiveryScan: it either reads the last
+// scan back from output/LiveriesScanned.xml or scans the installed AI
+// liveries again (every aircraft.cfg of the livery folders, read by scan
+// tasks on worker threads), and builds the livery index with the
+// registration codes and the similar-model tables. During a traffic run the
+// main loop alone calls the matcher (gf_matchLiveLivery,
+// gf_matchStaticLivery), which only reads the index, and reports refused
+// titles (gf_recordFailedLivery); the exit thread logs the summaries after
+// the main loop has stopped. The index is cleared (gf_clearLiveryIndex) only
+// on the restart path after a simulator switch, when no aircraft record holds
+// a view of its titles any more.
+#pragma once
+
+#include "liveries/code_fixes.h"
+#include "liveries/livery_index.h"
+#include "liveries/match_statistics.h"
+#include "liveries/matcher.h"
+
+#include <string>
+#include <vector>
+
+// Reads (rescan false) or rescans (true) the liveries and builds the index.
+// automatic: scan the AI packages of the Community folder, appended to
+// folders; prioritize: a lower folder index wins an airline and type. Throws
+// orv::UserErrorException 53 when a rescan finds nothing, 51/52/533 when the
+// scan file cannot be read; returns early after the walk when an exit was
+// requested. Returns true.
+bool gf_runLiveryScan(bool rescan, bool automatic, bool prioritize, std::vector<std::string>& folders);

@@ -1,0 +1,152 @@
+// The containers of a traffic run: reserved at its start, cleared for a
+// restart.
+#include "airport_data/park_airport_load.h"
+#include "airport_data/stands.h"
+#include "core/file_utils.h"
+#include "liveries/match_statistics.h"
+#include "shell/status_window.h"
+#include "traffic/park_airport.h"
+#include "traffic/park_airports.h"
+#include "traffic/traffic.h"
+#include "traffic_client/rt_client.h"
+
+std::vector<LiveAircraft> g_liveAircraft;
+std::vector<AiAircraft> g_parkedAircraft;
+std::vector<SimEvent> g_simFollowUps;
+std::vector<std::uint32_t> g_idsToCreate;
+std::vector<StaticParkingEntry> g_staticParkingPlan;
+std::vector<ParkingRemoval> g_parkingRemovals;
+std::vector<std::string> g_ghostCallsigns;
+std::deque<std::uint32_t> g_removalQueue;
+std::deque<CreationRequest> g_liveCreationQueue;
+std::deque<CreationRequest> g_parkedCreationQueue;
+std::deque<std::uint32_t> g_newLiveIds;
+std::unordered_map<std::uint32_t, std::string_view> g_liveTitleCache;
+std::vector<LearnSlot> g_learnSlots;
+std::set<std::string> g_bufferedCallsigns;
+std::set<std::uint32_t> g_bufferedHexIds;
+
+std::vector<LiveTrafficRecord> g_pendingLiveItems;
+bool g_mainLoopActive = false;
+std::mutex g_liveItemsMutex;
+
+std::atomic<std::uint32_t> g_tick{0};
+std::atomic<std::uint8_t> g_parkingBusy{0};
+std::uint32_t g_standUpdates = 0;
+std::uint8_t g_softLearningAllowed = 0;
+std::uint8_t g_standsToBeLoaded = 0;
+std::uint32_t g_selectedObjectId = 0;
+
+namespace {
+
+// The park airport is given up: its place, elevation and the traffic
+// client's copy of the elevation, and the window's parked counts.
+void lf_resetParkAirport() {
+    gf_setParkAirportPlace(ParkAirportPlace{});
+    g_parkAirportElevation.store(0.0);
+    g_parkAirportLoaded.store(false);
+    g_rtTrafficClient.parkElevationValid.store(false);
+    g_rtTrafficClient.parkElevation.store(0.0);
+    gf_setStatusValue(g_statusWindow.parkedLive, 0, StatusBand::parking);
+    gf_setStatusValue(g_statusWindow.parkedStatic, 0, StatusBand::parking);
+}
+
+void lf_clearQueuesAndLists() {
+    {
+        const std::lock_guard lock(g_simEventMutex);
+        g_simEvents.clear();
+        g_simFollowUps.clear();
+    }
+    g_ghostCallsigns.clear();
+    g_staticParkingPlan.clear();
+    g_liveTitleCache.clear();
+    g_idsToCreate.clear();
+    {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirports.clear();
+    }
+    g_removalQueue.clear();
+    g_liveCreationQueue.clear();
+    g_parkedCreationQueue.clear();
+    g_parkingRemovals.clear();
+    g_parkedAircraft.clear();
+    g_newLiveIds.clear();
+    g_bufferedCallsigns.clear();
+    g_bufferedHexIds.clear();
+}
+
+} // namespace
+
+void gf_reserveTrafficContainers() {
+    g_liveAircraft.reserve(512);
+    g_parkedAircraft.reserve(256);
+    {
+        const std::lock_guard lock(g_standsMutex);
+        g_stands.reserve(512);
+    }
+    gf_reserveSimEvents(256);
+    {
+        const std::lock_guard lock(g_simEventMutex);
+        g_simFollowUps.reserve(128);
+    }
+    g_idsToCreate.reserve(64);
+    g_staticParkingPlan.reserve(256);
+    g_parkingRemovals.reserve(256);
+    g_ghostCallsigns.reserve(64);
+    lf_removeIfExists(g_callsignListFile);
+}
+
+void gf_resetTraffic() {
+    lf_resetParkAirport();
+    lf_clearQueuesAndLists();
+    const std::lock_guard lock(g_liveItemsMutex);
+    g_pendingLiveItems.clear();
+    g_mainLoopActive = false;
+    lf_removeIfExists(g_callsignListFile);
+    g_parkingBusy.store(0);
+    gf_setStatusValue(g_statusWindow.parkingBusy, 0, StatusBand::parking);
+    g_standsToBeLoaded = 0;
+    g_softLearningAllowed = 0;
+    g_learnSlots.clear();
+    g_liveAircraft.clear();
+    gf_clearStands();
+    g_selectedObjectId = 0;
+    g_qnh.store(g_standardQnh);
+    g_apfSummary.name.clear();
+    g_apfSummary.publisher.clear();
+    g_apfSummary.altitude = -1;
+    g_standUpdates = 0;
+    g_unmatchedKeys.clear();
+}
+
+LiveAircraft* gf_findLiveByHexId(std::uint32_t hexId) {
+    for (LiveAircraft& aircraft : g_liveAircraft)
+        if (aircraft.hexId == hexId)
+            return &aircraft;
+    return nullptr;
+}
+
+LiveAircraft* gf_findLiveByObjectId(std::uint32_t objectId) {
+    if (objectId == 0)
+        return nullptr;
+    for (LiveAircraft& aircraft : g_liveAircraft)
+        if (aircraft.objectId == objectId)
+            return &aircraft;
+    return nullptr;
+}
+
+AiAircraft* gf_findParkedByHexId(std::uint32_t hexId) {
+    for (AiAircraft& aircraft : g_parkedAircraft)
+        if (aircraft.hexId == hexId)
+            return &aircraft;
+    return nullptr;
+}
+
+AiAircraft* gf_findParkedByObjectId(std::uint32_t objectId) {
+    if (objectId == 0)
+        return nullptr;
+    for (AiAircraft& aircraft : g_parkedAircraft)
+        if (aircraft.objectId == objectId)
+            return &aircraft;
+    return nullptr;
+}
