@@ -7,25 +7,24 @@
 // the simulator's base content, and hands every BGL scenery file to a task
 // (lf_toParkingPositions), which reads the file whole only when its section
 // directory lists an airport section; so the walk's thread never waits on
-// file contents. A task reads
-// its file with the BGL reader (bgl_reader.h); for each airport it finds, the
-// result step (scan_results.h) links the airport to an archived stand file
-// on the maker's server or generates a stand file from the scenery's stands.
+// file contents. A task reads its file with the BGL reader (bgl_reader.h);
+// for each airport it finds, the result step (scan_results.h) links the
+// airport to an archived stand file on the maker's server or generates a
+// stand file from the scenery's stands.
 // After the last task the scan writes its log, output/info/AirportsScanLog.txt,
 // and copies generated files that are fit for offline learning aside.
 //
 // Threads: the driver and the folder walk run on the calling (start-up)
-// thread. Tasks run on detached threads, never more at once than g_taskLimit
-// (core/tasks.h); the walk takes their outcomes in start order and waits for
-// every one of them before a walk returns, also after an error, so the scan
-// log, the offline-learning step and the caller's clean-up (the airport
-// names) only start once no task runs. Tasks share g_scanLog (under
-// g_scanLogMutex), the manifest cache of the publisher lookup (its own
-// mutex), the writes of link and generated files (a lock per airport file,
-// scan_results.h), and g_scanChanged (atomic). Each airport's scan-log lines
-// are gathered on its task's thread and appended as one block, so the lines
-// of airports read at the same time never interleave. Lock order: an airport
-// file's lock or the manifest cache's, then g_scanLogMutex, then g_logMutex.
+// thread. Each walk runs its tasks on g_taskLimit named worker threads
+// ("AirportScan"), so never more at once than g_taskLimit (core/tasks.h),
+// each worker reusing its read buffer from file to file; the walk takes their outcomes in start order and
+// waits for every one of them before a walk returns, also after an error, so the scan log, the
+// offline-learning step and the caller's clean-up (the airport names) only start once no task runs. Tasks
+// share g_scanLog (under g_scanLogMutex), the manifest cache of the publisher lookup (its own mutex), the
+// writes of link and generated files (a lock per airport file, scan_results.h), and g_scanChanged (atomic).
+// Each airport's scan-log lines are gathered on its task's thread and appended as one block, so the lines of
+// airports read at the same time never interleave. Lock order: an airport file's lock or the manifest
+// cache's, then g_scanLogMutex, then g_logMutex.
 #pragma once
 
 #include <atomic>
