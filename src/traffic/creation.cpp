@@ -327,6 +327,11 @@ void gf_decideCreation(LiveAircraft& aircraft) {
 }
 
 void gf_prepareCreation(LiveAircraft& aircraft) {
+    // A new aircraft is shown from two reports on (the decision sees to it).
+    if (aircraft.samples.empty() || (aircraft.phase == PHASE_NEW && aircraft.samples.size() < 2)) {
+        aircraft.eraseMark = 1;
+        return;
+    }
     lf_markStationaryStart(aircraft.samples);
     if (aircraft.phase == PHASE_NEW && !lf_prepareNew(aircraft))
         return;
