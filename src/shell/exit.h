@@ -14,6 +14,7 @@
 #include "shell/exit_flags.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -58,6 +59,20 @@ void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds);
 extern void (*g_exitSequence)(std::uint32_t delaySeconds);
 // The exit sequence, on its own detached thread.
 void FinalExit(std::uint32_t delaySeconds);
+
+// The pauses of the exit sequence. Tests shorten them; written only before
+// an exit starts, read by the exit thread.
+struct ExitTimings {
+    std::chrono::milliseconds readerStop{3000};     // the readers end before the logout
+    std::chrono::milliseconds beforeRemoval{500};   // before the AI objects are taken out
+    std::chrono::milliseconds afterRemoval{1000};   // the link sends the removals
+    std::chrono::milliseconds systemErrorPause{5000};
+    std::chrono::milliseconds workerWait{100};      // one look at g_activeThreads
+    int workerWaits = 61;
+    std::chrono::milliseconds countdownStep{1000};  // one second of a restart's countdown
+};
+// Unit exit_sequence.cpp.
+extern ExitTimings g_exitTimings;
 
 // A reader thread ("Weather Reader" or "Traffic Reader") stopped with an
 // error: shows and logs it, then asks for a restart after 15 s when the

@@ -1,11 +1,32 @@
+// The exit sequence: ends a traffic run and either finishes the program or
+// resets the run's state and starts the next one.
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/setting_controls.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
 #include "core/text_utils.h"
+#include "liveries/livery_index.h"
+#include "liveries/match_statistics.h"
 #include "platform/ui/ui.h"
 #include "shell/exception_reporter.h"
 #include "shell/exit.h"
+#include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/requests.h"
+#include "shell/status_window.h"
+#include "shell/time_shift.h"
+#include "shell/window_controls.h"
+#include "sim_link/ai_queues.h"
+#include "sim_link/sim_link.h"
+#include "sim_link/user_aircraft.h"
+#include "traffic/traffic.h"
+#include "traffic_client/rt_client.h"
+#include "traffic_client/rt_login.h"
+#include "traffic_client/traffic_reader.h"
+#include "traffic_client/user_fix.h"
+#include "traffic_client/weather_reader.h"
 
 #include <fmt/format.h>
 
@@ -14,16 +35,15 @@
 #include <chrono>
 #include <thread>
 
+ExitTimings g_exitTimings;
+
 namespace {
 
 using namespace std::chrono_literals;
 
-// The other worker threads get 61 x 100 ms to end.
-constexpr int kThreadWaits = 61;
-
 void lf_waitForWorkers() {
-    for (int i = 0; i < kThreadWaits && g_activeThreads.load() >= 2; ++i)
-        std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < g_exitTimings.workerWaits && g_activeThreads.load() >= 2; ++i)
+        std::this_thread::sleep_for(g_exitTimings.workerWait);
 }
 
 // Counts down before a restart; a new exit request (the close button)
@@ -36,32 +56,131 @@ void lf_restartCountdown(std::uint32_t seconds) {
         if (gf_exitRequested())
             return;
         gf_showMessage(fmt::format("Restarting after {} second{}", r, gf_pluralS(r)), false);
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + 1s);
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.countdownStep);
     }
+}
+
+// The readers get their stop flags and a moment to end before the logout,
+// so no request of theirs crosses it.
+void lf_logOut() {
+    if (g_rtWeatherClient.guid.empty())
+        return;
+    g_rtWeatherClient.requestStop();
+    g_rtTrafficClient.requestStop();
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
+    gf_deauthenticateRt();
+}
+
+// The AI objects of the run leave the simulator: the live ones, and every
+// removal still waiting in the traffic manager's queue goes to the link at
+// once, since the traffic manager will not send it any more.
+void lf_removeTraffic() {
+    std::lock_guard lock(g_trafficMutex);
+    gf_takeOutAllLive();
+    while (!g_removalQueue.empty()) {
+        gf_queueRemove(g_removalQueue.front());
+        g_removalQueue.pop_front();
+    }
+}
+
+void lf_clearTimeShiftSettings() {
+    gf_clearTimeShift();
+}
+
+void lf_settingsForRestart() {
+    g_restarting.store(true);
+    if (SIM_TIME.get())
+        lf_clearTimeShiftSettings();
+}
+
+void lf_settingsForFinish() {
+    g_restarting.store(false);
+    gf_setStringParameter(DESTINATION, "");
+    gf_setStringParameter(BLOCK_CALLSIGN, "");
+    g_timeShiftOn.store(false);
+    if (!KEEP_SIM_TIME_PAR.get()) {
+        gf_setBoolParameter(SIM_TIME, false);
+        lf_clearTimeShiftSettings();
+    } else if (SIM_TIME.get()) {
+        lf_clearTimeShiftSettings();
+    }
+    gf_logMatchingSummary();
+    gf_logUnmatched();
+}
+
+// The run's threads must have ended before their state is reset; the wait
+// for the workers normally covers that, these joins make sure of it.
+void lf_joinRunThreads() {
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    if (g_simClientThread.joinable()) {
+        g_simClientThread.request_stop();
+        g_simClientThread.join();
+    }
+}
+
+void lf_resetTrafficClients() {
+    gf_resetRtClient(g_rtTrafficClient);
+    g_rtTrafficClient.resetOwnFields();
+    gf_resetRtClient(g_rtWeatherClient);
+    g_rtWeatherClient.resetOwnFields();
+}
+
+void lf_resetRun(ExitReason reason) {
+    gf_clearError();
+    lf_joinRunThreads();
+    lf_resetTrafficClients();
+    if (reason != ExitReason::restartIpp) {
+        gf_setBoolParameter(SCAN_LIVERIES, false);
+        gf_setBoolParameter(SCAN_AIRPORTS, false);
+    }
+    g_newSimData.store(0);
+    g_readerError.store(0);
+    g_userClosed.store(0);
+    g_flightPaused.store(false);
+    g_userState.store(UserState{});
+    gf_setReaderUserFix(UserFix{});
+    g_rtProfessional.store(false);
+    g_renewParkingRequest.store(0);
+    g_seconds.store(0);
+    g_renewalPhase.store(0);
+    g_blockRequest.store(0);
+    g_callsignLookupRequest.store(0);
+    gf_setLateralRange(LATERAL_RANGE.get());
+    gf_resetSimLink();
+    gf_resetTraffic();
+    if (gf_takeRequest(g_clearLiveryIndexes))
+        gf_clearLiveryIndex();
+    gf_resetStatusWindow();
 }
 
 void lf_finalExit(std::uint32_t delaySeconds) {
     g_exitInProgress.store(1);
     const ExitReason reason = g_exitReason.load();
+    const bool restart = gf_isRestart(reason);
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason)));
     if (reason == ExitReason::restart)
         gf_showMessage("Prepare for a restart ...", true);
-    std::this_thread::sleep_for(500ms);
-    std::this_thread::sleep_for(1s);
+    lf_logOut();
+    std::this_thread::sleep_for(g_exitTimings.beforeRemoval);
+    lf_removeTraffic();
+    std::this_thread::sleep_for(g_exitTimings.afterRemoval);
     if (reason == ExitReason::systemError)
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(g_exitTimings.systemErrorPause);
     if (reason == ExitReason::userClosedSim) {
         gf_logLine(fmt::format("User closed {}", g_shortName));
         g_userClosed.store(1);
     }
     if (g_simClientThread.joinable())
         g_simClientThread.request_stop();
-    g_restarting.store(gf_isRestart(reason));
+    g_liveTitleCache.clear();
+    if (restart)
+        lf_settingsForRestart();
+    else
+        lf_settingsForFinish();
     lf_waitForWorkers();
-    if (gf_isRestart(reason)) {
-        gf_clearError();
-        g_userClosed.store(0);
-        g_readerError.store(0);
+    if (restart) {
+        lf_resetRun(reason);
         g_exitReason.store(ExitReason::notYetSet);
         // From here a new exit request is accepted and ends the countdown;
         // the new sequence then decides alone how the program goes on.
@@ -70,13 +189,17 @@ void lf_finalExit(std::uint32_t delaySeconds) {
         if (gf_exitRequested())
             return;
     } else {
+        {
+            std::lock_guard lock(g_trafficMutex);
+            g_ghostCallsigns.clear();
+        }
         g_exitInProgress.store(0);
     }
     // Flushed before the message: the finish closes the log and ends the
     // process, after which this thread must not touch it.
     gf_flushLog();
     if (ui::hasMainWindow())
-        ui::postMessage(gf_isRestart(reason) ? WM_APP_STARTUP : WM_APP_FINISH);
+        ui::postMessage(restart ? WM_APP_STARTUP : WM_APP_FINISH);
 }
 
 } // namespace

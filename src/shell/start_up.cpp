@@ -1,43 +1,80 @@
 #include "shell/start_up.h"
+#include "airport_data/airport_scan.h"
+#include "core/airports.h"
+#include "core/data_base.h"
 #include "core/exceptions.h"
+#include "core/file_utils.h"
 #include "core/folders.h"
+#include "core/install_detection.h"
 #include "core/log.h"
+#include "core/message_line.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/tasks.h"
+#include "core/time_utils.h"
+#include "core/updates.h"
+#include "liveries/code_fixes.h"
 #include "shell/auto_range.h"
 #include "shell/exception_reporter.h"
 #include "shell/exit.h"
 #include "shell/settings_lists.h"
 #include "shell/status_window.h"
+#include "shell/traffic_run.h"
 #include "shell/window_controls.h"
 #include "traffic/live_limit.h"
+#include "traffic_client/service_key.h"
 
 #include <fmt/format.h>
 
 #include <pthread.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <thread>
+
+std::atomic<bool> g_referenceDataLoaded{false};
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The traffic service may not be visited again within this many seconds.
+constexpr std::int64_t kServiceHoldSeconds = 2;
+
 // The working folder must be the program's own: its docs folder proves it.
+// A missing folder is the user's mistake; any other failure to look is the
+// file system's and is thrown as such.
 void lf_checkWorkingFolder() {
-    if (!std::filesystem::is_directory(std::filesystem::status(g_docsFolder)))
+    if (!fs::is_directory(fs::status(g_docsFolder)))
         throw orv::UserErrorException(
             41, fmt::format("{} must be run from the {} folder!", g_shortName, g_shortName));
 }
 
-void lf_initialiseRun() {
-    lf_loadSettingsLists();
-    gf_invalidateBand(StatusBand::status);
-    g_savedMaxLive.store(MAX_LIVE.get());
-    gf_enableControls();
+StringParameter& lf_chosenInstallPath() {
+    return MSFS_2020.get() ? MSFS_INSTALL_PATH : MSFS_2024_INSTALL_PATH;
+}
 
-    ALL_INSTALL_PATH.store(MSFS_2020.get() ? MSFS_INSTALL_PATH.get() : MSFS_2024_INSTALL_PATH.get());
+void lf_findInstallPath() {
+    ALL_INSTALL_PATH.store(lf_chosenInstallPath().get());
     gf_enableControl(ALL_INSTALL_PATH, true);
     gf_showStringParameter(ALL_INSTALL_PATH);
+    if (!ALL_INSTALL_PATH.get().empty())
+        return;
+    const fs::path detected = gf_detectPackagesPath();
+    if (detected.empty())
+        throw orv::UserErrorException(
+            150, "No install path detected, type full path to your Community folder above, and press Enter");
+    StringParameter& chosen = lf_chosenInstallPath();
+    chosen.store(detected.string());
+    gf_saveStringParameter(chosen);
+    ALL_INSTALL_PATH.store(detected.string());
+    gf_showStringParameter(ALL_INSTALL_PATH);
+}
 
+void lf_enableRunControls() {
     gf_invalidateBand(StatusBand::parameters);
     for (const WindowControl* control : std::initializer_list<const WindowControl*>{
              &LIG_PRIORITIZE, &SCAN_LIVERIES, &LIG_AUTOMATIC, &MSFS_2020, &SCAN_AIRPORTS, &LIGHT_AIRCRAFT,
@@ -53,17 +90,95 @@ void lf_initialiseRun() {
     gf_enableControl(g_flushStaticButton, false);
     gf_deriveMaxFitHours();
     g_manualLateralRange.store(LATERAL_RANGE.get());
-    gf_flushLog();
+}
+
+// Seconds since the last visit of the traffic service; a stored moment in
+// the future counts as 0, so the hold never exceeds its two seconds.
+std::int64_t lf_secondsSinceLastVisit() {
+    const auto now = static_cast<std::int32_t>(std::time(nullptr));
+    const std::int64_t elapsed = static_cast<std::int64_t>(now) - LAST_EPOCH_TIME.get();
+    return elapsed < 0 ? 0 : elapsed;
+}
+
+void lf_holdForService(std::int64_t elapsed) {
+    if (elapsed >= kServiceHoldSeconds)
+        return;
+    const std::int64_t hold = kServiceHoldSeconds - elapsed;
+    gf_showMessage(fmt::format("Holding for {} seconds... (RT API cannnot be revisited within 2 seconds)", hold),
+                   true);
+    std::this_thread::sleep_for(std::chrono::seconds(hold));
+}
+
+void lf_rescanWhenScanFileGone() {
+    if (fs::exists(g_liveriesScannedPath) || SCAN_LIVERIES.get())
+        return;
+    gf_showMessage(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedPath.generic_string()), true);
+    gf_setBoolParameter(SCAN_LIVERIES, true);
+    gf_invalidateBand(StatusBand::parameters);
+}
+
+void lf_runStartUp() {
+    lf_checkWorkingFolder();
+    lf_initialiseRun();
+    const std::int64_t elapsed = lf_secondsSinceLastVisit();
+    if (!fs::exists(g_myRegcodesFolder))
+        fs::create_directory(g_myRegcodesFolder);
+    gf_setTaskLimit(static_cast<int>(std::thread::hardware_concurrency()));
+    g_runningTasks.store(0);
+    lf_rescanWhenScanFileGone();
+    lf_liveriesScan(SCAN_LIVERIES.get());
+    if (gf_exitRequested())
+        return;
+    if (SCAN_AIRPORTS.get()) {
+        g_statusWindow.simaddonCount.store(0);
+        g_statusWindow.thirdpartyCount.store(0);
+        gf_invalidateBand(StatusBand::status);
+        lf_airportsScan();
+    }
+    lf_holdForService(elapsed);
+    gf_countAddonAirportFiles();
+    gf_invalidateBand(StatusBand::status);
+    if (!gf_exitRequested())
+        lf_startTrafficRun();
+    else
+        gf_requestExit(ExitReason::userClosedSim, 1);
 }
 
 } // namespace
+
+void lf_initialiseRun() {
+    lf_loadSettingsLists();
+    gf_invalidateBand(StatusBand::status);
+    lf_trimCommunitySuffix(lf_chosenInstallPath());
+    lf_setUpFolders();
+    g_savedMaxLive.store(MAX_LIVE.get());
+    gf_findServiceKey();
+    if (!g_restarting.load())
+        gf_checkProgramVersion();
+    if (gf_addonFolderMissing())
+        gf_updateAddonDataSet();
+    else if (!g_restarting.load() && !MSFS_2020.get())
+        gf_updateAddonDataSet();
+    gf_enableControls();
+    PROGRAM_INSTALL_PATH.store(fs::current_path().string());
+    gf_saveStringParameter(PROGRAM_INSTALL_PATH);
+    gf_storeNowSlot(gf_currentDaySlot());
+    if (!g_referenceDataLoaded.load()) {
+        gf_readDataBase();
+        gf_readFixes();
+        g_referenceDataLoaded.store(true);
+    }
+    lf_findInstallPath();
+    lf_enableRunControls();
+    gf_readAirports();
+    gf_flushLog();
+}
 
 void lf_startUpORVL() {
     pthread_setname_np(pthread_self(), "StartUp");
     ActiveThreadCount counted;
     try {
-        lf_checkWorkingFolder();
-        lf_initialiseRun();
+        lf_runStartUp();
     } catch (...) {
         gf_reportException("lf_startUpORVL");
     }

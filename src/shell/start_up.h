@@ -2,11 +2,43 @@
 //
 // WM_APP_STARTUP starts lf_startUpORVL at program start and after each
 // restart. It checks that the program runs from its own folder, loads and
-// migrates the settings and makes the window's controls usable.
+// migrates the settings, prepares the folders, reads the service key, runs
+// the updates, loads the reference data (once per process), finds the
+// simulator's packages folder, loads or rescans the liveries, scans the
+// add-on airports when asked, and then runs the traffic run start, which
+// ends in the main loop. The thread therefore lasts as long as the run.
+//
+// A user error anywhere ends the sequence with the error on the message
+// line and no traffic run; any other failure ends the program (central
+// exception reporter).
 //
 // Threads: the start-up thread, counted in g_activeThreads while it runs.
 #pragma once
 
+#include "core/parameter.h"
+
+#include <atomic>
+
+// The data base and the fixes file have been read; once per process, so a
+// restart does not read them again. Start-up thread only (tests reset it).
+extern std::atomic<bool> g_referenceDataLoaded;
+
 // The body of the start-up thread. Catches everything and hands it to the
 // central exception reporter.
 void lf_startUpORVL();
+// Settings, folders, key, updates, reference data and install path; every
+// failure is thrown to the caller.
+void lf_initialiseRun();
+// Makes the working folders and removes those of earlier versions. A
+// file-system failure is thrown (std::filesystem::filesystem_error).
+void lf_setUpFolders();
+// Empties airports/archive/thirdparty; a file-system failure becomes user
+// error 6, an entry that stays is logged and skipped.
+void lf_emptyArchiveThirdparty();
+// Cuts a trailing Community folder off the install path and saves it.
+void lf_trimCommunitySuffix(StringParameter& installPath);
+// Loads the scanned liveries (rescan false) or rescans them, and builds the
+// livery index.
+void lf_liveriesScan(bool rescan);
+// The add-on airport scan with its folder clean-up and messages.
+void lf_airportsScan();

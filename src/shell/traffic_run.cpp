@@ -1,0 +1,175 @@
+#include "shell/traffic_run.h"
+#include "core/airports.h"
+#include "core/log.h"
+#include "core/message_line.h"
+#include "core/setting_controls.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/time_utils.h"
+#include "platform/ui/ui.h"
+#include "shell/auto_range.h"
+#include "shell/edit_boxes.h"
+#include "shell/exit.h"
+#include "shell/main_loop.h"
+#include "shell/main_window.h"
+#include "shell/status_window.h"
+#include "shell/time_shift.h"
+#include "shell/window_controls.h"
+#include "sim_link/ai_queues.h"
+#include "sim_link/connection_state.h"
+#include "sim_link/sim_link.h"
+#include "sim_link/user_aircraft.h"
+#include "traffic/intake.h"
+#include "traffic/traffic.h"
+#include "traffic_client/rt_client.h"
+#include "traffic_client/rt_login.h"
+#include "traffic_client/traffic_reader.h"
+#include "traffic_client/user_fix.h"
+#include "traffic_client/weather_reader.h"
+
+#include <exception>
+#include <thread>
+
+TrafficRunWaits g_trafficRunWaits;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Copies the link's latest user state into the main loop's copy (asking
+// the simulator for a fresh one) and publishes it to the readers.
+UserState lf_refreshUserState() {
+    const UserState user = gf_requestUserPosition();
+    g_userState.store(user);
+    gf_setReaderUserFix(UserFix{user.latitude, user.longitude, user.altitude});
+    return user;
+}
+
+bool lf_positionKnown() {
+    const UserState user = g_userState.load();
+    return !gf_isAtOrigin(user.latitude, user.longitude);
+}
+
+void lf_prepareRun() {
+    ui::setTopmost(ALWAYS_ON_TOP.get());
+    gf_initSimQueues();
+    gf_reserveTrafficContainers();
+    g_rtConnected.store(false);
+    gf_setStatusValue(g_statusWindow.rtConnected, 0, StatusBand::status);
+    gf_setStatusValue(g_statusWindow.simConnected, 0, StatusBand::status);
+    gf_enableControl(g_reReadButton, true);
+    const std::string destination = DESTINATION.get();
+    if (!destination.empty() && gf_findAirport(destination))
+        gf_setDestination(destination);
+    // Only one link thread at a time: assigning asks a previous one to stop
+    // and joins it first.
+    g_simClientThread = std::jthread(SimClient);
+}
+
+void lf_restrictTimeShiftToProfessional() {
+    const bool professional = g_rtProfessional.load();
+    gf_timeShiftControls(professional);
+    if (professional)
+        return;
+    gf_applyTimeShift(0, true);
+    if (KEEP_SIM_TIME_PAR.get())
+        gf_setBoolParameter(KEEP_SIM_TIME_PAR, false);
+    gf_setStatusValue(g_statusWindow.timeShiftAvailable, 0, StatusBand::status);
+    gf_invalidateBand(StatusBand::status);
+}
+
+void lf_waitForLogin() {
+    for (int pass = 0; pass < g_trafficRunWaits.loginPasses && g_rtWeatherClient.guid.empty(); ++pass)
+        std::this_thread::sleep_for(g_trafficRunWaits.loginPass);
+}
+
+void lf_waitForQnh() {
+    for (int pass = 0; pass < g_trafficRunWaits.qnhPasses && g_statusWindow.qnh.load() == 0; ++pass) {
+        std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.qnhPass);
+        lf_completeReRead();
+    }
+}
+
+void lf_waitForTraffic() {
+    const auto noTraffic = [] { return static_cast<std::int64_t>(g_rtTrafficClient.timeStamp.load()) == 0; };
+    for (int pass = 0; pass < g_trafficRunWaits.trafficPasses && noTraffic(); ++pass)
+        std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.trafficPass);
+    if (noTraffic())
+        gf_logLine("No traffic in this region?");
+}
+
+void lf_runTrafficStart() {
+    lf_prepareRun();
+    if (!lf_waitForUserAircraft())
+        return;
+    gf_flushLog();
+    if (AUTO_RANGE.get()) {
+        gf_autoLateralRange();
+        gf_enableControl(LATERAL_RANGE, false);
+    }
+    if (gf_exitRequested())
+        return;
+    gf_setStatusValue(g_statusWindow.serviceNotYet, 0, StatusBand::status);
+    gf_flushLog();
+    if (gf_exitRequested())
+        return;
+    gf_setMainLoopActive(false);
+    gf_updateTrafficBox();
+    gf_authenticateRt();
+    gf_setStatusValue(g_statusWindow.trafficLamp, g_lampIdle, StatusBand::status);
+    gf_setStatusValue(g_statusWindow.weatherLamp, g_lampIdle, StatusBand::status);
+    lf_restrictTimeShiftToProfessional();
+    lf_waitForLogin();
+    gf_startWeatherReader();
+    lf_waitForQnh();
+    gf_startTrafficReader();
+    const UserState user = g_userState.load();
+    g_rtTrafficClient.setReference(user.latitude, user.longitude);
+    if (g_readerError.load() != 0) {
+        gf_showError("Reader error");
+        gf_requestExit(ExitReason::systemError, 0);
+    }
+    lf_waitForTraffic();
+    gf_storeNowSlot(gf_currentDaySlot());
+    gf_flushLog();
+    mainLoop();
+}
+
+} // namespace
+
+bool lf_waitForUserAircraft() {
+    while (g_flightRunning.load() == 0) {
+        std::this_thread::sleep_for(g_trafficRunWaits.flightPoll);
+        if (gf_exitRequested())
+            return false;
+    }
+    gf_requestUserOnGround();
+    while (g_userPositionValid.load() == 0 || !lf_positionKnown()) {
+        const auto passEnd = Clock::now() + g_trafficRunWaits.positionPass;
+        lf_refreshUserState();
+        std::this_thread::sleep_until(passEnd);
+        if (gf_exitRequested())
+            return false;
+    }
+    gf_requestUserAircraft();
+    while (!lf_positionKnown()) {
+        const auto passEnd = Clock::now() + g_trafficRunWaits.secondPositionPass;
+        lf_refreshUserState();
+        std::this_thread::sleep_until(passEnd);
+        if (gf_exitRequested())
+            return false;
+    }
+    return !gf_exitRequested();
+}
+
+void lf_startTrafficRun() {
+    try {
+        lf_runTrafficStart();
+    } catch (const std::exception& e) {
+        gf_showMessage(e.what(), true);
+        g_rtConnected.store(false);
+        gf_setStatusValue(g_statusWindow.rtConnected, 0, StatusBand::status);
+        gf_invalidateBand(StatusBand::status);
+        gf_requestExit(ExitReason::systemError, 0);
+    }
+}

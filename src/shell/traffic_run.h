@@ -1,0 +1,37 @@
+// The traffic run start: the last step of the start-up, on its thread.
+//
+// It prepares the simulator link's queues and the traffic manager's
+// containers, starts the simulator link thread, waits for a running flight
+// and a real user position, sets the automatic range and the traffic box,
+// logs in to the traffic service, starts the Weather Reader and the Traffic
+// Reader with short waits for their first data, places the static parked
+// aircraft and then runs the main loop on the same thread until the run
+// ends (exit or restart).
+//
+// Threads: the start-up thread. The flags it waits on are atomics written
+// by the simulator link thread, the readers and the exit thread.
+#pragma once
+
+#include <chrono>
+
+// The sequence; returns when the main loop has ended or the run could not
+// start (a failure is shown and ends the program with SYSTEM ERROR).
+void lf_startTrafficRun();
+// True once a flight runs and the user position is known; false when an
+// exit began or the user closed the program while waiting.
+bool lf_waitForUserAircraft();
+
+// The waits' pass lengths and counts. Tests shorten them; start-up thread
+// only.
+struct TrafficRunWaits {
+    std::chrono::milliseconds flightPoll{100};
+    std::chrono::milliseconds positionPass{500};
+    std::chrono::milliseconds secondPositionPass{200};
+    std::chrono::milliseconds loginPass{300};
+    int loginPasses = 10;
+    std::chrono::milliseconds qnhPass{300};
+    int qnhPasses = 10;
+    std::chrono::milliseconds trafficPass{100};
+    int trafficPasses = 150;
+};
+extern TrafficRunWaits g_trafficRunWaits;
