@@ -1,17 +1,214 @@
 #!/usr/bin/env bash
-# Sets up and runs the program's main job on the built-in stand-ins: the
-# simulator, the traffic service and the download server all run on this
-# machine, in a demo folder under build/.
+# Runs the program's main job on the built-in stand-ins: the simulator, the
+# traffic service and the download server all run on this machine.
+#
+# It builds the release preset, lays out a program folder under build/demo
+# (reference data from data/, a few installed liveries, settings and a demo
+# service key), starts the service emulator with a handful of flights around
+# Amsterdam Schiphol, and runs orvl against the embedded simulator, whose user
+# aircraft stands at Schiphol. It stops the program once AI aircraft have
+# been created (or after ORVL_DEMO_SECONDS, default 90) through the program's
+# own exit sequence, and prints what happened.
+#
+# Nothing outside build/demo is touched: the roaming and local folders are
+# the demo's own, and every address is loopback.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+project=$(pwd)
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-if [ ! -x build/release/src/orvl ]; then
-  echo "The program is not built yet: the core libraries and their tests are."
-  echo "Once the program exists this script lays out a demo folder, starts the"
-  echo "service emulator and the embedded simulator, and runs ORVL against them."
-  exit 0
+bin=build/release
+demo=$project/build/demo
+limit=${ORVL_DEMO_SECONDS:-90}
+rm -rf "$demo"
+mkdir -p "$demo"/{program/docs,program/airports/my_simaddon2024,roaming/ORVL,roaming/InsideSystems,local,downloads/release}
+
+# Reference data: what the program reads from its folder, and the archives it
+# downloads at every start.
+"$bin"/tools/refdata_maker/refdata_maker --data data --out "$demo/refdata" >"$demo/refdata.log"
+cp -r "$demo/refdata/input" "$demo/program/"
+cp "$demo/refdata/dbase.zip" "$demo/refdata/AIG-regcodes.zip" "$demo/downloads/"
+# The published program version equals the built one: no update is offered.
+version=$(grep -o 'gf_parseVersion("[0-9.]*")' src/core/version.cpp | grep -o '[0-9][0-9.]*')
+printf '%s\r\n' "$version" >"$demo/downloads/release/version.json"
+echo "The program folder of the demo." >"$demo/program/docs/README.txt"
+
+# Installed liveries in the simulator's Community folder: the program scans
+# them, and the embedded simulator reads the same titles as its installed
+# aircraft.
+lf_livery() { # folder type airline title registration
+  mkdir -p "$demo/packages/Community/$1/SimObjects/Airplanes/$1"
+  cat >"$demo/packages/Community/$1/SimObjects/Airplanes/$1/aircraft.cfg" <<EOF
+[VERSION]
+major = 1
+minor = 0
+
+[GENERAL]
+icao_type_designator = "$2"
+
+[FLTSIM.0]
+title = "$4"
+icao_airline = "$3"
+atc_id = "$5"
+atc_parking_types = "GATE"
+EOF
+}
+lf_livery demo-b738-klm B738 KLM "Demo B738 KLM" PH-BXA
+lf_livery demo-a320-ezy A320 EZY "Demo A320 easyJet" G-EZUA
+lf_livery demo-e190-klm E190 KLM "Demo E190 KLM Cityhopper" PH-EZA
+lf_livery demo-b738-tra B738 TRA "Demo B738 Transavia" PH-HZA
+mkdir -p "$demo/packages/Official/OneStore"
+
+# Settings: the 2020 simulator with the packages folder above, a fresh
+# automatic livery scan, a fixed range of 40 nm.
+cat >"$demo/roaming/ORVL/parameters.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<parameters>
+  <parameter name="MSFS_2020" value="true"/>
+  <parameter name="MSFS_INSTALL_PATH" value="$demo/packages"/>
+  <parameter name="SCAN_LIVERIES" value="true"/>
+  <parameter name="LIG_AUTOMATIC" value="true"/>
+  <parameter name="AUTO_RANGE" value="false"/>
+  <parameter name="LATERAL_RANGE" value="40"/>
+</parameters>
+EOF
+key="DEMO-KEY-$(date +%s)"
+printf '{"License":"%s"}' "$key" >"$demo/roaming/InsideSystems/RealTraffic.lic"
+
+# The traffic service: four flights around Schiphol, reported from two
+# minutes ago on; a professional key, so the program may ask for history.
+now=$(date +%s)
+cat >"$demo/traffic.json" <<EOF
+{
+  "clock": {"start": $now, "rate": 1},
+  "rrl": 2000, "wrrl": 2000, "server": "demo emulator", "staleSeconds": 120,
+  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
+  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
+  "flights": [
+    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
+     "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
+                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]},
+    {"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
+     "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
+                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]},
+    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
+     "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
+                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]},
+    {"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
+     "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
+                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}
+  ]
+}
+EOF
+
+# The embedded simulator: the user aircraft at a stand at Schiphol.
+cat >"$demo/simulator.json" <<EOF
+{
+  "simulator": 2020,
+  "ground_elevation_ft": -11,
+  "packages": "packages/Community",
+  "running": true,
+  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
+            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
+  "snapshot": { "path": "world.json", "interval_s": 1 }
+}
+EOF
+
+# The service emulator on a free loopback port.
+export no_proxy=127.0.0.1,localhost
+"$bin"/tools/service_emulator/service_emulator --downloads "$demo/downloads" --traffic "$demo/traffic.json" \
+  --port-file "$demo/port" --log "$demo/requests.log" >"$demo/emulator.out" 2>&1 &
+emulator=$!
+orvl=
+lf_cleanUp() {
+  [ -n "$orvl" ] && kill "$orvl" 2>/dev/null || true
+  kill "$emulator" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap lf_cleanUp EXIT
+for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
+[ -s "$demo/port" ] || { echo "The service emulator did not start:"; cat "$demo/emulator.out"; exit 1; }
+port=$(cat "$demo/port")
+
+# The program, headless unless a display is there to show its window.
+ui=headless
+[ -n "${DISPLAY:-}" ] && ui=automatic
+echo "Running orvl in $demo/program for at most $limit seconds (window: $ui) ..."
+(
+  cd "$demo/program"
+  ORVL_ROAMING_DIR="$demo/roaming" ORVL_LOCAL_DIR="$demo/local" ORVL_UI=$ui \
+    ORVL_DOWNLOAD_URL="http://127.0.0.1:$port/downloads/" ORVL_SERVICE_URL="http://127.0.0.1:$port" \
+    ORVL_SIM_SCENARIO="$demo/simulator.json" exec "$project/$bin/src/orvl"
+) >"$demo/orvl.out" 2>&1 &
+orvl=$!
+
+lf_created() { # AI objects the program created in the simulator
+  python3 - "$demo/world.json" <<'EOF' 2>/dev/null || echo 0
+import json, sys
+world = json.load(open(sys.argv[1]))
+print(sum(1 for o in world["objects"] if o.get("owner")))
+EOF
+}
+started=$(date +%s)
+created=0
+while kill -0 "$orvl" 2>/dev/null && [ $(($(date +%s) - started)) -lt "$limit" ]; do
+  sleep 2
+  created=$(lf_created)
+  # A few more seconds once the first ones are there, so the others follow.
+  if [ "$created" -ge 3 ]; then sleep 8; break; fi
+done
+ran=$(($(date +%s) - started))
+cp "$demo/world.json" "$demo/world_before_exit.json" 2>/dev/null || true
+
+# The close request: the program runs its exit sequence and ends.
+if kill -0 "$orvl" 2>/dev/null; then
+  kill -TERM "$orvl"
+  for _ in $(seq 300); do kill -0 "$orvl" 2>/dev/null || break; sleep 0.1; done
 fi
+if kill -0 "$orvl" 2>/dev/null; then
+  echo "orvl did not end within 30 seconds of the close request"
+  exit 1
+fi
+wait "$orvl" && code=0 || code=$?
+orvl=
+
+log=$demo/program/Log.txt
+echo
+echo "==== What happened (after ${ran} s; the program's exit code $code) ===="
+echo
+echo "-- Log.txt, the main steps:"
+grep -a -E "dbase records|liveries scan|livery|Liveries|No traffic|Flight (not running|resumed)|[Cc]reated|Exiting|User closed|RealTraffic|RT |QNH|error|Error" "$log" |
+  grep -a -v "^\s*$" | head -60 || true
+echo
+echo "-- The service emulator's requests:"
+awk '{print $2, $3}' "$demo/requests.log" 2>/dev/null | sort | uniq -c | sort -rn | head -12 || true
+echo
+echo "-- AI objects in the simulator before the exit:"
+python3 - "$demo/world_before_exit.json" <<'EOF' || echo "(no simulator snapshot)"
+import json, sys
+world = json.load(open(sys.argv[1]))
+user = world["user"]
+print(f"user aircraft {user['title']!r} at {user['lat']:.4f},{user['lon']:.4f}")
+ours = [o for o in world["objects"] if o.get("owner")]
+for o in ours:
+    place = "on the ground" if o["on_ground"] else f"{o['alt_ft']:.0f} ft"
+    print(f"  {o['atc_id']:<10} {o['title']:<28} {o['lat']:.4f},{o['lon']:.4f}  {place}")
+print(f"{len(ours)} created by orvl")
+EOF
+echo
+echo "-- AI objects left after the exit:"
+python3 - "$demo/world.json" <<'EOF' || true
+import json, sys
+world = json.load(open(sys.argv[1]))
+print(sum(1 for o in world["objects"] if o.get("owner")))
+EOF
+echo
+echo "The whole log: $log; the simulator's world: $demo/world.json"
+[ "$created" -ge 1 ] || { echo "No AI aircraft were created."; exit 1; }

@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "shell/auto_range.h"
 #include "shell/status_window.h"
+#include "sim_link/user_aircraft.h"
 #include "support/park_airport_test.h"
 
 #include <gtest/gtest.h>
@@ -140,12 +141,15 @@ TEST_F(LearnedFileTest, MaxFitAndItsWeeklyStandIn) {
 
 TEST_F(LearnedFileTest, AutomaticRangeFromTheFile) {
     LATERAL_RANGE.store(33);
+    g_userOnGround.store(1); // the automatic range at an airport
     learned(test::parameter("LATERAL_RANGE", "25") + test::parameter("AUTO_RANGE", "true"), "");
     ASSERT_EQ(load(g_source), "");
     EXPECT_TRUE(AUTO_RANGE.get());
     EXPECT_EQ(g_manualLateralRange.load(), 25); // the file's range, taken as the user's
     EXPECT_FALSE(ui::isEnabled(LATERAL_RANGE.controlId));
-    EXPECT_EQ(ui::text(LATERAL_RANGE.controlId), "25");
+    EXPECT_EQ(ui::text(LATERAL_RANGE.controlId), "10");
+    EXPECT_TRUE(g_autoRangeAtAirport.load());
+    g_userOnGround.store(0);
 
     g_manualLateralRange.store(18);
     learned(test::parameter("LATERAL_RANGE", "25") + test::parameter("AUTO_RANGE", "false"), "");

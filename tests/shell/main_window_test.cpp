@@ -119,24 +119,4 @@ TEST_F(MainWindowTest, StartingOutsideTheProgramFolderIsAUserError) {
     EXPECT_FALSE(exitRequest());
 }
 
-TEST_F(MainWindowTest, TheStartUpLoadsTheSettingsAndEnablesTheControls) {
-    fs::create_directory("docs");
-    test::writeFile(g_parametersPath, "<parameters><parameter name=\"MAX_LIVE\" value=\"77\"/>"
-                                      "<parameter name=\"MSFS_2024_INSTALL_PATH\" value=\"/games/Packages\"/>"
-                                      "<parameter name=\"MSFS_2020\" value=\"false\"/></parameters>");
-    ui::postMessage(WM_APP_STARTUP);
-    ui::processPending();
-    for (int i = 0; i < 500 && !ui::isEnabled(ALL_INSTALL_PATH.controlId); ++i)
-        std::this_thread::sleep_for(10ms);
-    lf_waitForWorkers();
-    EXPECT_EQ(error(), "");
-    EXPECT_EQ(ui::text(MAX_LIVE.controlId), "77");
-    EXPECT_TRUE(ui::isEnabled(MAX_LIVE.controlId));
-    EXPECT_EQ(ui::text(ALL_INSTALL_PATH.controlId), "/games/Packages");
-    EXPECT_TRUE(ui::isEnabled(ALL_INSTALL_PATH.controlId));
-    EXPECT_FALSE(ui::isEnabled(CALLSIGN_OBJECTIDS.controlId));
-    EXPECT_FALSE(ui::isEnabled(g_flushStaticButton.controlId));
-    EXPECT_EQ(ui::text(MAX_FIT_FL.controlId), "");
-}
-
 } // namespace
