@@ -1,0 +1,260 @@
+#include "airport_data/park_airport_load.h"
+#include "core/message_line.h"
+#include "core/settings.h"
+#include "platform/ui/ui.h"
+#include "shell/exit.h"
+#include "shell/main_loop.h"
+#include "shell/requests.h"
+#include "shell/status_window.h"
+#include "sim_link/ai_queues.h"
+#include "sim_link/connection_state.h"
+#include "sim_link/sim_ids.h"
+#include "sim_link/user_aircraft.h"
+#include "support/shell_test.h"
+#include "traffic/traffic.h"
+#include "traffic_client/rt_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class MainLoopTest : public test::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gf_reserveTrafficContainers();
+        // Nothing goes to a simulator in these tests.
+        g_simStopSending.store(1);
+        g_flightRunning.store(1);
+    }
+    void TearDown() override {
+        gf_resetTraffic();
+        clearLinkQueues();
+        for (RequestFlag* flag : {&g_renewParkingRequest, &g_blockRequest, &g_navLightsRequest, &g_parkTrafficOnly})
+            flag->store(0);
+        g_parkAirportLoaded.store(false);
+        g_rtTrafficClient.collectingIds.store(false);
+        g_flightRunning.store(0);
+        g_flightPaused.store(false);
+        g_renewalPhase.store(0);
+        g_readerError.store(0);
+        ShellTest::TearDown();
+    }
+    static void clearLinkQueues() {
+        std::lock_guard lock(g_simConnectMutex);
+        g_clientEvents.clear();
+        g_removeQueue.clear();
+    }
+    // One wake on which the per-second data has arrived; answers g_seconds.
+    static std::uint32_t second() {
+        g_newSimData.store(1);
+        lf_tick();
+        return g_seconds.load();
+    }
+    static LiveAircraft& addLive(std::uint32_t hexId, const std::string& callsign, std::uint32_t objectId,
+                                 std::uint32_t state, std::uint32_t phase) {
+        LiveAircraft aircraft;
+        aircraft.hexId = hexId;
+        aircraft.callsign = callsign;
+        aircraft.objectId = objectId;
+        aircraft.state = state;
+        aircraft.phase = phase;
+        g_liveAircraft.push_back(std::move(aircraft));
+        return g_liveAircraft.back();
+    }
+    static bool mainLoopActive() {
+        std::lock_guard lock(g_liveItemsMutex);
+        return g_mainLoopActive;
+    }
+};
+
+TEST_F(MainLoopTest, APauseIsLoggedOnceAndTheNextSecondResumes) {
+    g_flightRunning.store(0);
+    g_seconds.store(7);
+    for (int pass = 0; pass < 250; ++pass)
+        lf_tick();
+    const std::string paused = test::logText();
+    const auto notRunning = paused.find("Flight not running");
+    ASSERT_NE(notRunning, std::string::npos);
+    EXPECT_EQ(paused.find("Flight not running", notRunning + 1), std::string::npos);
+    EXPECT_TRUE(g_flightPaused.load());
+    EXPECT_FALSE(mainLoopActive());
+    EXPECT_EQ(g_seconds.load(), 7u); // the schedule stands still
+
+    g_flightRunning.store(1);
+    EXPECT_EQ(second(), 8u);
+    EXPECT_FALSE(g_flightPaused.load());
+    EXPECT_TRUE(mainLoopActive());
+    EXPECT_NE(test::logText().find("Flight resumed"), std::string::npos);
+}
+
+TEST_F(MainLoopTest, WithoutNewSimulatorDataTheScheduleWaits) {
+    g_seconds.store(29);
+    g_readerError.store(1);
+    lf_tick();
+    EXPECT_EQ(g_seconds.load(), 29u);
+    EXPECT_FALSE(exitRequest());
+}
+
+TEST_F(MainLoopTest, TheThirtySecondStepTurnsAReaderErrorIntoAnExit) {
+    g_readerError.store(1);
+    g_seconds.store(28);
+    EXPECT_EQ(second(), 29u);
+    EXPECT_FALSE(exitRequest());
+    EXPECT_EQ(second(), 30u);
+    EXPECT_EQ(error(), "1001: RT error");
+    const auto request = exitRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->reason, ExitReason::systemError);
+    EXPECT_EQ(request->delay, 0u);
+}
+
+TEST_F(MainLoopTest, MinutesToTheNextRenewalCountDownEachMinute) {
+    struct Case {
+        std::uint32_t s;
+        std::int32_t minutes;
+    };
+    for (const Case c : {Case{60, 19}, Case{120, 18}, Case{1140, 1}, Case{1200, 20}, Case{1260, 19}}) {
+        g_seconds.store(c.s - 1);
+        second();
+        EXPECT_EQ(g_statusWindow.minutesToRenewal.load(), c.minutes) << c.s;
+    }
+}
+
+TEST_F(MainLoopTest, TheTwentyMinuteRenewalRunsInTwoFifteenSecondSteps) {
+    g_parkAirportLoaded.store(true);
+    INITIAL_LOAD_ONLY.store(false);
+    g_parkTrafficOnly.store(1);
+    g_seconds.store(1199);
+    second();
+    EXPECT_EQ(g_renewParkingRequest.load(), 1);
+    EXPECT_EQ(g_renewalPhase.load(), 0);
+
+    g_seconds.store(1214);
+    second();
+    EXPECT_EQ(g_renewalPhase.load(), 1);
+    EXPECT_TRUE(g_rtTrafficClient.collectingIds.load());
+    EXPECT_EQ(g_renewParkingRequest.load(), 1);
+
+    gf_showError("an old error");
+    g_seconds.store(1229);
+    second();
+    EXPECT_EQ(g_renewalPhase.load(), 0);
+    EXPECT_EQ(g_renewParkingRequest.load(), 0);
+    EXPECT_EQ(g_parkTrafficOnly.load(), 0);
+    EXPECT_EQ(error(), "");
+}
+
+TEST_F(MainLoopTest, NoRenewalWithoutALoadedParkAirportOrWithTheInitialLoadOnly) {
+    struct Case {
+        bool loaded, initialOnly, parkTrafficOnly, renews;
+    };
+    for (const Case c : {Case{false, false, false, false}, Case{true, true, false, false},
+                         Case{true, true, true, true}, Case{true, false, false, true}}) {
+        g_renewParkingRequest.store(0);
+        g_parkAirportLoaded.store(c.loaded);
+        INITIAL_LOAD_ONLY.store(c.initialOnly);
+        RT_PARKTRAFFIC_ONLY.store(c.parkTrafficOnly);
+        g_seconds.store(2399);
+        second();
+        EXPECT_EQ(g_renewParkingRequest.load() != 0, c.renews)
+            << c.loaded << c.initialOnly << c.parkTrafficOnly;
+    }
+}
+
+TEST_F(MainLoopTest, ADayStartsTheCounterAgain) {
+    g_liveTitleCache[0x484cb8] = "Demo B738 KLM";
+    g_seconds.store(86399);
+    EXPECT_EQ(second(), 0u);
+    EXPECT_TRUE(g_liveTitleCache.empty());
+    EXPECT_EQ(second(), 1u);
+}
+
+TEST_F(MainLoopTest, AnInformationTextGoesAfterTwentyFiveSeconds) {
+    g_messageLine.seconds.store(99);
+    second(); // the message line's counter is 100 now
+    gf_showMessage("New destination: EHAM", false);
+    for (int s = 0; s < 24; ++s)
+        second();
+    EXPECT_EQ(information(), "New destination: EHAM");
+    second();
+    EXPECT_EQ(information(), "");
+}
+
+TEST_F(MainLoopTest, NavigationLightsOfTheParkedAircraftFollowTheSetting) {
+    AiAircraft parked;
+    parked.objectId = 20;
+    parked.state = AI_IN_SIM;
+    g_parkedAircraft.push_back(parked);
+    parked.objectId = 21;
+    parked.state = AI_CREATION_QUEUED;
+    g_parkedAircraft.push_back(parked);
+    addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_PARKED);
+    addLive(0x4ca7b5, "EZY82AB", 31, AI_IN_SIM, PHASE_TAXI);
+    NAV_LIGHTS_WHILE_PARKED.store(true);
+    gf_raiseRequest(g_navLightsRequest);
+    second();
+    std::lock_guard lock(g_simConnectMutex);
+    ASSERT_EQ(g_clientEvents.size(), 2u);
+    EXPECT_EQ(g_clientEvents[0].objectId, 20u);
+    EXPECT_EQ(g_clientEvents[1].objectId, 30u);
+    EXPECT_EQ(g_clientEvents[0].data, 1u);
+    EXPECT_EQ(g_navLightsRequest.load(), 0);
+}
+
+TEST_F(MainLoopTest, ABlockedCallsignLeavesTheSimulator) {
+    addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_AIRBORNE);
+    addLive(0x484cb9, "KLM12345", 31, AI_IN_SIM, PHASE_AIRBORNE);
+    BLOCK_CALLSIGN.store("KLM1234");
+    gf_raiseRequest(g_blockRequest);
+    second();
+    EXPECT_EQ(g_liveAircraft[0].state, AI_REMOVING);
+    EXPECT_EQ(g_liveAircraft[1].state, AI_IN_SIM);
+    EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{30}));
+    EXPECT_EQ(g_blockRequest.load(), 0);
+    BLOCK_CALLSIGN.store("");
+}
+
+TEST_F(MainLoopTest, ANewLiveIdWhoseAircraftHasGoneDoesNotHoldUpTheOthers) {
+    addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_AIRBORNE);
+    g_newLiveIds = {0x999999, 0x484cb8};
+    second();
+    EXPECT_EQ(g_newLiveIds, (std::deque<std::uint32_t>{0x484cb8}));
+    second();
+    EXPECT_TRUE(g_newLiveIds.empty());
+}
+
+TEST_F(MainLoopTest, TakingOutAllLiveRemovesOrCancelsEach) {
+    addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_AIRBORNE);
+    addLive(0x4ca7b5, "EZY82AB", 0, AI_CREATION_QUEUED, PHASE_NEW);
+    addLive(0x484f21, "KLM75K", 0, AI_CREATION_QUEUED, PHASE_NEW);
+    addLive(0x485a3c, "TRA5678", 0, AI_NOT_CREATED, PHASE_NEW);
+    CreationRequest queued;
+    queued.callsign = "EZY82AB";
+    queued.hexId = 0x4ca7b5;
+    g_liveCreationQueue.push_back(queued);
+    gf_takeOutAllLive();
+    EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{30}));
+    EXPECT_TRUE(g_liveCreationQueue.empty());
+    const auto find = [](const std::string& callsign) {
+        return std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                            [&](const LiveAircraft& a) { return a.callsign == callsign; });
+    };
+    EXPECT_EQ(find("EZY82AB"), g_liveAircraft.end()); // its queued creation went with it
+    ASSERT_NE(find("KLM75K"), g_liveAircraft.end());   // nothing queued: marked for erasure
+    EXPECT_EQ(find("KLM75K")->eraseMark, 1);
+    EXPECT_EQ(find("KLM1234")->state, AI_REMOVING);
+}
+
+TEST_F(MainLoopTest, TheLoopEndsAtAnExitFlag) {
+    g_flightRunning.store(0);
+    g_userClosed.store(1);
+    mainLoop(); // returns after its first wake
+    EXPECT_TRUE(ui::isEnabled(CALLSIGN_2_OBJECTID.controlId));
+    EXPECT_NE(test::logText().find("Flight not running"), std::string::npos);
+    g_userClosed.store(0);
+}
+
+} // namespace
