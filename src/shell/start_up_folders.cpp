@@ -8,7 +8,10 @@
 #include "core/settings_file.h"
 #include "shell/start_up.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <string_view>
 #include <system_error>
 
@@ -41,18 +44,19 @@ void lf_emptyArchiveThirdparty() {
     try {
         if (!fs::is_directory(folder))
             return;
-        // Files first, at every depth; the emptied sub-folders after.
+        // Files first, at every depth; then the emptied folders, deepest
+        // first, so that a folder holding only empty folders goes too.
         std::vector<fs::path> files;
+        std::vector<fs::path> subFolders;
         for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (!entry.is_directory())
-                files.push_back(entry.path());
+            (entry.is_directory() ? subFolders : files).push_back(entry.path());
         for (const auto& file : files)
             lf_removeEntry(file);
-        std::vector<fs::path> top;
-        for (const auto& entry : fs::directory_iterator(folder))
-            top.push_back(entry.path());
-        for (const auto& entry : top)
-            lf_removeEntry(entry);
+        std::sort(subFolders.begin(), subFolders.end(), [](const fs::path& a, const fs::path& b) {
+            return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+        });
+        for (const auto& subFolder : subFolders)
+            lf_removeEntry(subFolder);
     } catch (const fs::filesystem_error& e) {
         throw orv::UserErrorException(6, e.what());
     }
