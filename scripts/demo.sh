@@ -184,7 +184,7 @@ echo
 echo "==== What happened (after ${ran} s; the program's exit code $code) ===="
 echo
 echo "-- Log.txt, the main steps:"
-grep -a -E "dbase records|liveries scan|livery|Liveries|No traffic|Flight (not running|resumed)|[Cc]reated|Exiting|User closed|RealTraffic|RT |QNH|error|Error" "$log" |
+grep -a -E "dbase records|liveries scan|liveries in|No traffic|Flight (not running|resumed)|Authenticated|Logged out|Exiting|Status window|User closed|license was|error|Error" "$log" |
   grep -a -v "^\s*$" | head -60 || true
 echo
 echo "-- The service emulator's requests:"

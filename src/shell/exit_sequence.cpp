@@ -154,11 +154,24 @@ void lf_resetRun(ExitReason reason) {
     gf_resetStatusWindow();
 }
 
+// What the status window shows as the run ends, for the log: a reader of
+// Log.txt sees the run's last state without a screenshot.
+void lf_logStatusWindow() {
+    const StatusWindowState& w = g_statusWindow;
+    gf_logLine(fmt::format("Status window: simulator {}, flight {}, RT {}, QNH {}, live AI {}, parked live {}, "
+                           "static parked {}, lateral range {} nm",
+                           w.simConnected.load() ? "connected" : "not connected",
+                           w.flightRunning.load() ? "running" : "not running",
+                           w.rtConnected.load() ? "connected" : "not connected", w.qnh.load(), w.liveCount.load(),
+                           w.parkedLive.load(), w.parkedStatic.load(), LATERAL_RANGE.get()));
+}
+
 void lf_finalExit(std::uint32_t delaySeconds) {
     g_exitInProgress.store(1);
     const ExitReason reason = g_exitReason.load();
     const bool restart = gf_isRestart(reason);
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason)));
+    lf_logStatusWindow();
     if (reason == ExitReason::restart)
         gf_showMessage("Prepare for a restart ...", true);
     lf_logOut();
