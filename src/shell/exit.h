@@ -63,13 +63,13 @@ void FinalExit(std::uint32_t delaySeconds);
 // The pauses of the exit sequence. Tests shorten them; written only before
 // an exit starts, read by the exit thread.
 struct ExitTimings {
-    std::chrono::milliseconds readerStop{3000};     // the readers end before the logout
-    std::chrono::milliseconds beforeRemoval{500};   // before the AI objects are taken out
-    std::chrono::milliseconds afterRemoval{1000};   // the link sends the removals
+    std::chrono::milliseconds readerStop{3000};   // the readers end before the logout
+    std::chrono::milliseconds beforeRemoval{500}; // before the AI objects are taken out
+    std::chrono::milliseconds afterRemoval{1000}; // the link sends the removals
     std::chrono::milliseconds systemErrorPause{5000};
-    std::chrono::milliseconds workerWait{100};      // one look at g_activeThreads
+    std::chrono::milliseconds workerWait{100}; // one look at g_activeThreads
     int workerWaits = 61;
-    std::chrono::milliseconds countdownStep{1000};  // one second of a restart's countdown
+    std::chrono::milliseconds countdownStep{1000}; // one second of a restart's countdown
 };
 // Unit exit_sequence.cpp.
 extern ExitTimings g_exitTimings;

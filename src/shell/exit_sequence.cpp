@@ -158,12 +158,13 @@ void lf_resetRun(ExitReason reason) {
 // Log.txt sees the run's last state without a screenshot.
 void lf_logStatusWindow() {
     const StatusWindowState& w = g_statusWindow;
-    gf_logLine(fmt::format("Status window: simulator {}, flight {}, RT {}, QNH {}, live AI {}, parked live {}, "
-                           "static parked {}, lateral range {} nm",
-                           w.simConnected.load() ? "connected" : "not connected",
-                           w.flightRunning.load() ? "running" : "not running",
-                           w.rtConnected.load() ? "connected" : "not connected", w.qnh.load(), w.liveCount.load(),
-                           w.parkedLive.load(), w.parkedStatic.load(), LATERAL_RANGE.get()));
+    gf_logLine(
+        fmt::format("Status window: simulator {}, flight {}, RT {}, QNH {}, live AI {}, parked live {}, "
+                    "static parked {}, lateral range {} nm",
+                    w.simConnected.load() ? "connected" : "not connected",
+                    w.flightRunning.load() ? "running" : "not running",
+                    w.rtConnected.load() ? "connected" : "not connected", w.qnh.load(), w.liveCount.load(),
+                    w.parkedLive.load(), w.parkedStatic.load(), LATERAL_RANGE.get()));
 }
 
 void lf_finalExit(std::uint32_t delaySeconds) {

@@ -143,9 +143,10 @@ void lf_serveBlockRequest() {
         return;
     const std::string blocked = BLOCK_CALLSIGN.get();
     if (!blocked.empty()) {
-        const auto aircraft = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
-            return a.callsign == blocked && a.state == AI_IN_SIM;
-        });
+        const auto aircraft =
+            std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
+                return a.callsign == blocked && a.state == AI_IN_SIM;
+            });
         if (aircraft != g_liveAircraft.end())
             gf_removeAiAircraft(*aircraft);
     }

@@ -104,15 +104,16 @@ void lf_holdForService(std::int64_t elapsed) {
     if (elapsed >= kServiceHoldSeconds)
         return;
     const std::int64_t hold = kServiceHoldSeconds - elapsed;
-    gf_showMessage(fmt::format("Holding for {} seconds... (RT API cannnot be revisited within 2 seconds)", hold),
-                   true);
+    gf_showMessage(
+        fmt::format("Holding for {} seconds... (RT API cannnot be revisited within 2 seconds)", hold), true);
     std::this_thread::sleep_for(std::chrono::seconds(hold));
 }
 
 void lf_rescanWhenScanFileGone() {
     if (fs::exists(g_liveriesScannedPath) || SCAN_LIVERIES.get())
         return;
-    gf_showMessage(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedPath.generic_string()), true);
+    gf_showMessage(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedPath.generic_string()),
+                   true);
     gf_setBoolParameter(SCAN_LIVERIES, true);
     gf_invalidateBand(StatusBand::parameters);
 }

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <vector>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,8 @@ void lf_setUpFolders() {
           airports / "learned" / "simaddon", airports / "learned2024" / "simaddon",
           airports / "learned" / "thirdparty", airports / "learned2024" / "thirdparty"})
         lf_createWhenMissing(folder);
-    for (const fs::path& folder : {airports / "my_simaddon", airports / "my_thirdparty", airports / "my_thirdparty2024"})
+    for (const fs::path& folder :
+         {airports / "my_simaddon", airports / "my_thirdparty", airports / "my_thirdparty2024"})
         if (!fs::is_directory(folder))
             fs::create_directory(folder);
 

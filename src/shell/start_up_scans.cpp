@@ -33,9 +33,11 @@ void lf_liveriesScan(bool rescan) {
         gf_logLine("\n++++++++++++++++++++++++ liveries scan starts ++++++++++++++++++++++++++++++++");
     } else {
         const bool prioritized = LIG_PRIORITIZE.get() && !LIG_AUTOMATIC.get();
-        gf_showMessage(std::string("Scanning ") + (prioritized ? "prioritized " : "") + "for liveries ...", false);
+        gf_showMessage(std::string("Scanning ") + (prioritized ? "prioritized " : "") + "for liveries ...",
+                       false);
         gf_logLine(std::string("\n++++++++++++++++++++++++ liveries scan ") +
-                   (LIG_AUTOMATIC.get() ? "automatic" : "manual") + " starts ++++++++++++++++++++++++++++++++");
+                   (LIG_AUTOMATIC.get() ? "automatic" : "manual") +
+                   " starts ++++++++++++++++++++++++++++++++");
     }
     std::vector<std::string> folders;
     folders.reserve(10);
@@ -44,8 +46,9 @@ void lf_liveriesScan(bool rescan) {
             if (const std::string value = folder->get(); !value.empty())
                 folders.push_back(value);
         if (folders.empty())
-            throw orv::UserErrorException(48, "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
-                                              "(or check Liveries automatic)");
+            throw orv::UserErrorException(48,
+                                          "Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
+                                          "(or check Liveries automatic)");
     }
     gf_runLiveryScan(rescan, LIG_AUTOMATIC.get(), LIG_PRIORITIZE.get(), folders);
     if (rescan)

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 void gf_updateStatusCounters() {
-    const auto flying = std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(), [](const LiveAircraft& a) {
-        return a.state == AI_IN_SIM && a.phase != PHASE_PARKED;
-    });
+    const auto flying =
+        std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                      [](const LiveAircraft& a) { return a.state == AI_IN_SIM && a.phase != PHASE_PARKED; });
     gf_showStatusCounters(static_cast<std::uint32_t>(flying), g_statusWindow.parkedLive.load(),
                           g_statusWindow.parkedStatic.load());
 }

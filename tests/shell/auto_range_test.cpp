@@ -60,19 +60,18 @@ TEST_P(AutoRangeTest, FollowsTheUsersSituation) {
     EXPECT_EQ(g_autoRangeAtAirport.load(), c.expectedNm == 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Situations, AutoRangeTest,
-    ::testing::Values(RangeCase{"OnTheGround", true, 40001.0, 100.0, 10},
-                      RangeCase{"Cruise", false, 40001.0, 1.0, 100},
-                      RangeCase{"AtTheCruiseHeightExactly", false, 40000.0, 1.0, 40},
-                      RangeCase{"AtTheAirportHeightExactly", false, 3000.0, 7.0, 10},
-                      RangeCase{"SevenMilesOut", false, 2000.0, 7.0, 10},
-                      RangeCase{"SevenPointFourRoundsToSeven", false, 2000.0, 7.4, 10},
-                      RangeCase{"TwentyAndAHalf", false, 2000.0, 20.5001, 24},
-                      RangeCase{"JustInside", false, 2000.0, 36.9, 40},
-                      RangeCase{"ThirtySeven", false, 2000.0, 37.0, 40},
-                      RangeCase{"NoParkAirport", false, 2000.0, std::nullopt, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, AutoRangeTest,
+                         ::testing::Values(RangeCase{"OnTheGround", true, 40001.0, 100.0, 10},
+                                           RangeCase{"Cruise", false, 40001.0, 1.0, 100},
+                                           RangeCase{"AtTheCruiseHeightExactly", false, 40000.0, 1.0, 40},
+                                           RangeCase{"AtTheAirportHeightExactly", false, 3000.0, 7.0, 10},
+                                           RangeCase{"SevenMilesOut", false, 2000.0, 7.0, 10},
+                                           RangeCase{"SevenPointFourRoundsToSeven", false, 2000.0, 7.4, 10},
+                                           RangeCase{"TwentyAndAHalf", false, 2000.0, 20.5001, 24},
+                                           RangeCase{"JustInside", false, 2000.0, 36.9, 40},
+                                           RangeCase{"ThirtySeven", false, 2000.0, 37.0, 40},
+                                           RangeCase{"NoParkAirport", false, 2000.0, std::nullopt, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoRangeTest, AnUnchangedRangeLeavesTheEditBoxAlone) {
     place(true, 0.0, std::nullopt);

@@ -119,7 +119,8 @@ TEST_P(RestartTest, ResetsTheRunAndCountsDown) {
 
 INSTANTIATE_TEST_SUITE_P(Reasons, RestartTest,
                          ::testing::Values(RestartCase{"Restart", ExitReason::restart, false},
-                                           RestartCase{"AfterAChangeOfPathOrScan", ExitReason::restartIpp, true}),
+                                           RestartCase{"AfterAChangeOfPathOrScan", ExitReason::restartIpp,
+                                                       true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExitSequenceTest, ACloseDuringTheCountdownEndsIt) {

@@ -32,7 +32,8 @@ protected:
     void TearDown() override {
         gf_resetTraffic();
         clearLinkQueues();
-        for (RequestFlag* flag : {&g_renewParkingRequest, &g_blockRequest, &g_navLightsRequest, &g_parkTrafficOnly})
+        for (RequestFlag* flag :
+             {&g_renewParkingRequest, &g_blockRequest, &g_navLightsRequest, &g_parkTrafficOnly})
             flag->store(0);
         g_parkAirportLoaded.store(false);
         g_rtTrafficClient.collectingIds.store(false);
@@ -243,7 +244,7 @@ TEST_F(MainLoopTest, TakingOutAllLiveRemovesOrCancelsEach) {
                             [&](const LiveAircraft& a) { return a.callsign == callsign; });
     };
     EXPECT_EQ(find("EZY82AB"), g_liveAircraft.end()); // its queued creation went with it
-    ASSERT_NE(find("KLM75K"), g_liveAircraft.end());   // nothing queued: marked for erasure
+    ASSERT_NE(find("KLM75K"), g_liveAircraft.end());  // nothing queued: marked for erasure
     EXPECT_EQ(find("KLM75K")->eraseMark, 1);
     EXPECT_EQ(find("KLM1234")->state, AI_REMOVING);
 }

@@ -1,6 +1,6 @@
 #include "../core/support/data_base_text.h"
-#include "core/data_base.h"
 #include "core/airports.h"
+#include "core/data_base.h"
 #include "core/exceptions.h"
 #include "core/folders.h"
 #include "core/setting_controls.h"
@@ -88,7 +88,8 @@ TEST_F(StartUpTest, PreparesTheRunAndReadsTheReferenceDataOnce) {
     EXPECT_TRUE(ui::isEnabled(CALLSIGN_OBJECTIDS.controlId));
     EXPECT_FALSE(ui::isEnabled(g_flushStaticButton.controlId));
     EXPECT_TRUE(gf_findAirport("EHAM").has_value());
-    for (const char* folder : {"output/info", "output/errors", "airports/learned2024/thirdparty", "airports/my_thirdparty"})
+    for (const char* folder :
+         {"output/info", "output/errors", "airports/learned2024/thirdparty", "airports/my_thirdparty"})
         EXPECT_TRUE(fs::is_directory(folder)) << folder;
 
     // A restart reads nothing again and asks for no update.
@@ -100,13 +101,15 @@ TEST_F(StartUpTest, PreparesTheRunAndReadsTheReferenceDataOnce) {
 }
 
 TEST_F(StartUpTest, WithoutAnInstallPathTheUserIsAskedForOne) {
-    test::writeFile(g_parametersPath, "<parameters><parameter name=\"MSFS_2020\" value=\"true\"/></parameters>");
+    test::writeFile(g_parametersPath,
+                    "<parameters><parameter name=\"MSFS_2020\" value=\"true\"/></parameters>");
     try {
         lf_initialiseRun();
         FAIL() << "no user error";
     } catch (const orv::UserErrorException& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "150: No install path detected, type full path to your Community folder above, and press Enter");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "150: No install path detected, type full path to your Community folder above, and press Enter");
     }
     EXPECT_TRUE(ui::isEnabled(ALL_INSTALL_PATH.controlId));
 }
@@ -130,12 +133,14 @@ TEST_F(StartUpTest, TheCommunitySuffixIsCutOnlyAsAWholeFolderName) {
 }
 
 TEST_F(StartUpTest, FoldersOfEarlierVersionsAreRemoved) {
-    for (const char* file : {"airports/archive/stock/EHAM.xml", "airports/archive/simaddon/LSZH.xml",
-                             "airports/archive/thirdparty/pub/deep/EDDF.xml", "airports/archive/thirdparty/top.txt",
-                             "input/regcodesAIG/KLM.txt", "input/AIG-regcodes.xml", "input/dbase.xml"})
+    for (const char* file :
+         {"airports/archive/stock/EHAM.xml", "airports/archive/simaddon/LSZH.xml",
+          "airports/archive/thirdparty/pub/deep/EDDF.xml", "airports/archive/thirdparty/top.txt",
+          "input/regcodesAIG/KLM.txt", "input/AIG-regcodes.xml", "input/dbase.xml"})
         test::writeFile(file, "old");
     lf_setUpFolders();
-    for (const char* gone : {"airports/archive", "input/regcodesAIG", "input/AIG-regcodes.xml", "input/dbase.xml"})
+    for (const char* gone :
+         {"airports/archive", "input/regcodesAIG", "input/AIG-regcodes.xml", "input/dbase.xml"})
         EXPECT_FALSE(fs::exists(gone)) << gone;
     EXPECT_TRUE(fs::is_directory("airports/learned/stock"));
     EXPECT_TRUE(fs::is_directory("input"));
@@ -154,13 +159,15 @@ TEST_F(StartUpTest, AManualRescanNeedsALiveryFolder) {
         lf_liveriesScan(true);
         FAIL() << "no user error";
     } catch (const orv::UserErrorException& e) {
-        EXPECT_EQ(std::string(e.what()), "48: Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
-                                         "(or check Liveries automatic)");
+        EXPECT_EQ(std::string(e.what()),
+                  "48: Set lfolder parameter(-s) to your liveries first, see Manual 5.1 "
+                  "(or check Liveries automatic)");
     }
 }
 
 TEST_F(StartUpTest, ALostScanFileIsRescannedAndACloseInTheMenusEndsTheRun) {
-    const fs::path cfg = packages / "Community" / "demo" / "SimObjects" / "Airplanes" / "b738" / "aircraft.cfg";
+    const fs::path cfg =
+        packages / "Community" / "demo" / "SimObjects" / "Airplanes" / "b738" / "aircraft.cfg";
     test::writeFile(cfg, "[GENERAL]\nicao_type_designator = \"B738\"\n[FLTSIM.0]\ntitle = \"Demo B738 KLM\"\n"
                          "icao_airline = \"KLM\"\n");
     LAST_EPOCH_TIME.store(static_cast<int>(std::time(nullptr)));

@@ -45,11 +45,10 @@ protected:
         ShellTest::TearDown();
     }
     void startSimulator(const PositionCase& c) {
-        test::writeFile("scenario.json",
-                        fmt::format(R"({{"simulator": 2020, "running": {},
+        test::writeFile("scenario.json", fmt::format(R"({{"simulator": 2020, "running": {},
                                         "user": {{"title": "Cessna Skyhawk Asobo", "atc_model": "C172",
                                                   "lat": {}, "lon": {}, "on_ground": true}}}})",
-                                    c.running ? "true" : "false", c.lat, c.lon));
+                                                     c.running ? "true" : "false", c.lat, c.lon));
         simconnect::gf_installSimulator(simconnect::gf_loadScenario("scenario.json"),
                                         std::make_shared<simconnect::SteadySimClock>());
         gf_initSimQueues();
@@ -81,7 +80,8 @@ TEST_P(WaitForUserAircraftTest, EndsWithAKnownPositionOrAClose) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, WaitForUserAircraftTest,
                          ::testing::Values(PositionCase{"InTheMenus", false, 52.31, 4.76, false},
-                                           PositionCase{"AtTheOriginBeforeAFlightIsLoaded", true, 0.0005, 0.01, false},
+                                           PositionCase{"AtTheOriginBeforeAFlightIsLoaded", true, 0.0005,
+                                                        0.01, false},
                                            PositionCase{"OnTheEdgeOfTheOriginBox", true, 0.0009, 0.05, false},
                                            PositionCase{"JustSouthOfIt", true, -0.0001, 0.01, true},
                                            PositionCase{"AtSchiphol", true, 52.3105, 4.7683, true}),
