@@ -170,7 +170,9 @@ TEST_F(StartUpTest, ALostScanFileIsRescannedAndACloseInTheMenusEndsTheRun) {
         packages / "Community" / "demo" / "SimObjects" / "Airplanes" / "b738" / "aircraft.cfg";
     test::writeFile(cfg, "[GENERAL]\nicao_type_designator = \"B738\"\n[FLTSIM.0]\ntitle = \"Demo B738 KLM\"\n"
                          "icao_airline = \"KLM\"\n");
-    LAST_EPOCH_TIME.store(static_cast<int>(std::time(nullptr)));
+    // A last visit stored in the future counts as one just now: the full
+    // hold, whatever the time the start-up takes before it looks.
+    LAST_EPOCH_TIME.store(static_cast<int>(std::time(nullptr)) + 3600);
     gf_saveIntParameter(LAST_EPOCH_TIME);
     SCAN_LIVERIES.store(false);
     gf_saveBoolParameter(SCAN_LIVERIES);
