@@ -35,6 +35,7 @@
 #include "traffic_client/traffic_records.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -126,6 +127,14 @@ inline std::int32_t gf_tickNow() {
     return static_cast<std::int32_t>(g_tick.load(std::memory_order_relaxed));
 }
 
+// The system clock in 100-ns ticks (the arrival times at stands).
+inline std::int64_t gf_clockTicks() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+// One minute of the system clock in 100-ns ticks.
+inline constexpr std::int64_t g_clockTicksPerMinute = 600000000;
+
 // The static parking is being computed (the parking controls are disabled).
 // Main loop writes; the window reads.
 extern std::atomic<std::uint8_t> g_parkingBusy;
@@ -161,6 +170,9 @@ void gf_eraseUnordered(std::vector<Record>& records, std::size_t index) {
         records[index] = std::move(records.back());
     records.pop_back();
 }
+// The aircraft's half-hour of its last learning (appended when missing).
+void gf_setLearnSlot(std::uint32_t hexId, std::uint32_t halfHour);
+
 // The aircraft with the hex id / object id, or null; object id 0 finds
 // nothing.
 LiveAircraft* gf_findLiveByHexId(std::uint32_t hexId);
