@@ -10,7 +10,8 @@
 #include "liveries/matcher.h"
 #include "traffic/object_ids.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
+#include "traffic/conflicts.h"
+#include "traffic/motion.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>

@@ -12,7 +12,8 @@
 #include "sim_link/sim_link.h"
 #include "traffic/object_ids.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
+#include "traffic/flight_plans.h"
+#include "traffic/vertical_profile.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>

@@ -9,6 +9,9 @@
 #include "sim_link/sim_link.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
+#include "traffic/flight_phases.h"
+#include "traffic/motion.h"
+#include "traffic/vertical_profile.h"
 #include "traffic/stand_ins.h"
 #include "traffic/traffic.h"
 

@@ -1,60 +1,28 @@
-// TEMPORARY: the functions of the traffic manager's other units (motion,
-// flight phases, control events, stand learning, conflicts, stand search,
-// static parking, flight plans) that the intake, the tick and the lifecycle
-// call. Each is declared here with a minimal body in stand_ins.cpp until its
-// own unit exists; whoever writes that unit moves the declaration into the
-// unit's header, includes that header where this one is included, and
-// deletes the body here. The bodies do only what keeps a traffic run going
-// (creation decisions, positions handed to the link, the control events'
-// steps); none of them is the real rule.
+// TEMPORARY: the functions of the parking units (stand learning, stand
+// search, static parking) that the intake, the tick, the lifecycle and the
+// motion call. Each is declared here until its own unit exists; whoever
+// writes that unit moves the declaration into the unit's header, includes
+// that header where this one is included, and deletes the body in
+// stand_ins.cpp (or, for the last three, the tests' stand-in bodies). The
+// bodies do only what keeps a traffic run going; none of them is the real
+// rule.
 #pragma once
 
 #include "airport_data/stands.h"
-#include "core/geodesy.h"
 #include "core/time_utils.h"
 #include "traffic/ai_aircraft.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-
-// Motion: the per-tick pass over the live aircraft (creation decisions of
-// state 0, positions of state 2, the erase sweep, the buffer swap); the
-// initial great-circle bearing in radians 0..2 pi; holding an aircraft's
-// position while it is created again with another livery (state 3).
-void gf_moveLiveAircraft();
-double gf_initialBearing(const LatLon& from, const LatLon& to);
-void gf_holdPositionForLiveryChange(LiveAircraft& aircraft);
-
-// Flight phases: the take-off roll begins.
-void lf_startTakeOffRoll(LiveAircraft& aircraft);
-
-// Control events: throttle step 0..5, flaps step 0..4, gear 0 up / 1 down,
-// engines off with the parked lights.
-void gf_setThrottle(AiAircraft& aircraft, std::uint32_t step);
-void gf_setFlaps(AiAircraft& aircraft, std::int32_t step);
-void gf_setGear(AiAircraft& aircraft, std::uint8_t down);
-void gf_shutDownAtStand(AiAircraft& aircraft);
+#include <vector>
 
 // Stand learning: a real option of the stand for the aircraft at the slot;
 // true when it learned.
 bool gf_learnRealOption(std::uint32_t standId, LiveAircraft& aircraft, std::uint8_t tracking,
                         HalfHourSlot slot, std::uint8_t erase);
 
-// Conflicts: the same-callsign rule; static aircraft make place at a stand a
-// live aircraft takes; the stand rules for a new live aircraft placed at a
-// stand, which give the newcomer the erase mark when they refuse it.
-void gf_removeGhost(const std::string& callsign);
-void gf_makePlaceAtStand(LiveAircraft& aircraft, Stand& stand);
-void lf_resolveSameStand(LiveAircraft& newcomer, Stand& stand);
-void lf_checkAdjacentLive(LiveAircraft& newcomer, Stand& stand);
-// Collision avoidance: the user aircraft's path comes near the aircraft's
-// reported track.
-bool gf_userNearAiTrack(const LiveAircraft& aircraft);
-
-// Stands: a cargo aircraft marks its stand as a cargo stand; the free stand
-// that fits the aircraft within maxNm of the position, or null.
-void lf_learnCargoStand(LiveAircraft& aircraft);
+// Stands: the free stand that fits the aircraft within maxNm of the
+// position, or null.
 Stand* gf_freeStandNear(double latitude, double longitude, const AiAircraft& aircraft, double maxNm,
                         bool optionSearch);
 
@@ -63,9 +31,13 @@ Stand* gf_freeStandNear(double latitude, double longitude, const AiAircraft& air
 void gf_prepareNextStatic();
 void gf_enforceMaxPark(std::uint8_t extra);
 
-// Flight plans: the folder (data folder / "orig_dest"), a plan's file name
-// "{object id}.pln", and the plan of a live AI written (and sent) once its
-// object id is known.
-extern std::filesystem::path g_planFolder;
-std::filesystem::path gf_planFileName(std::uint32_t objectId);
-void lf_sendFlightPlan(LiveAircraft& aircraft);
+// Not yet defined in the program (nothing the program runs today reaches
+// them); the traffic tests give them stand-in bodies.
+// Stand learning: the soft rule for an aircraft near the park airport
+// without a stand, when its reports ended or its take-off roll began; the
+// first stand of g_stands with the name, or end().
+void lf_learnSoftOnDisappear(LiveAircraft& aircraft);
+std::vector<Stand>::iterator gf_findStandByName(const std::string& name);
+// The reserved stand of the park airport (the user's own); empty when there
+// is none. Main-loop thread.
+extern std::string g_reservedStand;

@@ -5,6 +5,7 @@
 #include "sim_link/sim_link.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
+#include "traffic/motion.h"
 #include "traffic/stand_ins.h"
 #include "traffic/traffic.h"
 #include "traffic_client/user_fix.h"

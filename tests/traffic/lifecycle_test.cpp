@@ -3,7 +3,8 @@
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
 #include "traffic/lifecycle.h"
-#include "traffic/stand_ins.h"
+#include "airport_data/stands.h"
+#include "traffic/flight_plans.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 
