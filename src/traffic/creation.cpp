@@ -8,17 +8,17 @@
 #include "liveries/match_statistics.h"
 #include "shell/status_window.h"
 #include "sim_link/sim_link.h"
+#include "traffic/conflicts.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
+#include "traffic/motion.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airports.h"
-#include "traffic/conflicts.h"
-#include "traffic/motion.h"
 #include "traffic/stand_arrival.h"
-#include "traffic/user_collision.h"
 #include "traffic/stand_ins.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"
+#include "traffic/user_collision.h"
 
 #include <algorithm>
 #include <cmath>

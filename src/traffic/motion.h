@@ -48,6 +48,10 @@ double gf_initialBearing(const LatLon& from, const LatLon& to);
 // front, due at the next tick, and the state becomes 3.
 void gf_holdPositionForLiveryChange(LiveAircraft& aircraft);
 
+// The category may be shown at all: light, high-performance and rotary
+// aircraft each have their setting; a category outside 0..5 never is.
+bool gf_categoryShown(std::uint32_t category);
+
 // Angles: radians into 0..2 pi and into -pi..pi; degrees into -180..180.
 double gf_wrapTwoPi(double radians);
 double gf_wrapPi(double radians);

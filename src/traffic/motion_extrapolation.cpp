@@ -28,20 +28,6 @@ constexpr std::int32_t kParkedDueTicks = 60480000;  // seven days
 constexpr std::int32_t kGroundSpacingSeconds = 3;
 constexpr std::int32_t kAirSpacingSeconds = 8;
 
-// The aircraft's category may be shown at all.
-bool lf_categoryShown(std::uint32_t category) {
-    switch (category) {
-    case CATEGORY_LIGHT:
-        return LIGHT_AIRCRAFT.get();
-    case CATEGORY_HIGH_PERF:
-        return HIGH_PERF_AIRCRAFT.get();
-    case CATEGORY_ROTORCRAFT:
-        return HELICOPTERS.get();
-    default:
-        return category <= CATEGORY_ROTORCRAFT;
-    }
-}
-
 // Speeds that a reported take-off roll runs through.
 void lf_takeOffRollSpeed(TrafficSample& sample, double speed) {
     if (speed <= 30.0) {
@@ -100,6 +86,19 @@ void lf_standStill(TrafficSample& sample) {
 
 } // namespace
 
+bool gf_categoryShown(std::uint32_t category) {
+    switch (category) {
+    case CATEGORY_LIGHT:
+        return LIGHT_AIRCRAFT.get();
+    case CATEGORY_HIGH_PERF:
+        return HIGH_PERF_AIRCRAFT.get();
+    case CATEGORY_ROTORCRAFT:
+        return HELICOPTERS.get();
+    default:
+        return category <= CATEGORY_ROTORCRAFT;
+    }
+}
+
 bool lf_extrapolate(LiveAircraft& aircraft) {
     if (aircraft.phase == PHASE_TAXI_TO_STAND)
         lf_checkStandArrival(aircraft);
@@ -114,7 +113,7 @@ bool lf_extrapolate(LiveAircraft& aircraft) {
         return true;
     }
     // The reports have just stopped.
-    if (!lf_categoryShown(aircraft.category))
+    if (!gf_categoryShown(aircraft.category))
         return false;
     std::int32_t allowance = kAirAllowance;
     if (aircraft.onGround) {

@@ -1,0 +1,124 @@
+#include "traffic/conflicts.h"
+#include "traffic/stand_ins.h"
+#include "traffic/support/motion_test_support.h"
+#include "traffic/support/traffic_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using test::kMetreLat;
+
+constexpr double kLat = 47.45;
+constexpr double kLon = 8.55;
+
+class ConflictsTest : public test::FolderTest {
+protected:
+    void SetUp() override { test::resetMotionRun(); }
+    void TearDown() override {
+        g_reservedStand.clear();
+        test::FolderTest::TearDown();
+    }
+    static bool queuedForRemoval(std::uint32_t objectId) {
+        return std::find(g_removalQueue.begin(), g_removalQueue.end(), objectId) != g_removalQueue.end();
+    }
+};
+
+TEST_F(ConflictsTest, GhostOfACallsignIsRemovedAndRemembered) {
+    const std::uint32_t ghost =
+        test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, "KLM123_").objectId;
+    const std::uint32_t other =
+        test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, "KLM1234").objectId;
+    gf_removeGhost("KLM123");
+    EXPECT_TRUE(queuedForRemoval(ghost));
+    EXPECT_FALSE(queuedForRemoval(other));
+    EXPECT_EQ(gf_findLiveByObjectId(ghost)->state, AI_REMOVING);
+    EXPECT_EQ(g_ghostCallsigns, std::vector<std::string>{"KLM123_"});
+    // Once removing, it is not removed (nor remembered) twice.
+    gf_removeGhost("KLM123");
+    EXPECT_EQ(g_ghostCallsigns.size(), 1u);
+}
+
+// Which static parked aircraft stands for a new live one.
+TEST_F(ConflictsTest, ParkedTwinOfANewLiveAircraft) {
+    const Stand& stand = test::addStand("A1", kLat, kLon, 90.0, 30.0);
+    struct Case {
+        const char* name;
+        std::string liveCallsign;
+        std::string liveRegistration;
+        std::string parkedCallsign; // also its first coupled callsign
+        std::string parkedRegistration;
+        bool sameHexFromParkTraffic;
+        bool twin;
+    };
+    const Case cases[] = {
+        {"same hex id of the parked traffic", "SWR1", "", "DLH9", "", true, true},
+        {"same registration", "SWR1", "HB-JVA", "DLH9", "HB-JVA", false, true},
+        {"same callsign", "SWR1", "", "SWR1", "", false, true},
+        {"ghost of the callsign", "SWR1_", "", "SWR1", "", false, true},
+        {"nothing in common", "SWR1", "HB-JVA", "DLH9", "D-AIAA", false, false},
+        {"empty registrations never match", "SWR1", "", "DLH9", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveAircraft& live =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, c.liveCallsign);
+        live.registration = c.liveRegistration;
+        AiAircraft& parked = test::parkedInSim("A320", c.parkedCallsign, stand);
+        parked.registration = c.parkedRegistration;
+        if (c.sameHexFromParkTraffic) {
+            parked.forParkTraffic = 1;
+            parked.parkTrafficHexId = live.hexId;
+        }
+        const std::string stem = c.liveCallsign.substr(0, c.liveCallsign.size() - 1);
+        EXPECT_EQ(gf_isParkedTwinOfNewLive(live, stem, true, parked), c.twin);
+        parked.state = AI_REMOVING;
+        EXPECT_FALSE(gf_isParkedTwinOfNewLive(live, stem, true, parked));
+    }
+}
+
+TEST_F(ConflictsTest, TaxiingAircraftRemovesAParkedOneInItsWayOncePerMove) {
+    const Stand& near = test::addStand("B1", kLat + 10 * kMetreLat, kLon, 0.0, 40.0);
+    const Stand& far = test::addStand("B2", kLat + 200 * kMetreLat, kLon, 0.0, 40.0);
+    const std::uint32_t nearId = test::parkedInSim("B738", "DLH1", near).objectId;
+    const std::uint32_t farId = test::parkedInSim("B738", "DLH2", far).objectId;
+    LiveAircraft& live =
+        test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow()),
+                                     test::sampleAt(kLat, kLon + 0.01, gf_tickNow() + 3000)});
+    gf_removeParkedNearTaxiingTraffic();
+    EXPECT_TRUE(queuedForRemoval(nearId));
+    EXPECT_FALSE(queuedForRemoval(farId));
+
+    // Standing still, it is not looked at again, even next to another one.
+    g_parkedAircraft.front().state = AI_IN_SIM;
+    g_removalQueue.clear();
+    gf_removeParkedNearTaxiingTraffic();
+    EXPECT_TRUE(g_removalQueue.empty());
+    // Neither in its take-off roll.
+    live.position.latitude += kMetreLat;
+    live.takeOffRoll = true;
+    gf_removeParkedNearTaxiingTraffic();
+    EXPECT_TRUE(g_removalQueue.empty());
+}
+
+TEST_F(ConflictsTest, ReservedStandIsFreedOfAStaticAircraftFirst) {
+    const Stand& stand = test::addStand("R1", kLat, kLon, 0.0, 30.0);
+    LiveAircraft& live = test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)});
+    live.phase = PHASE_PARKED;
+    live.standId = stand.number;
+    const std::uint32_t liveId = live.objectId;
+    const std::uint32_t parkedId = test::parkedInSim("A320", "DLH1", stand).objectId;
+
+    gf_freeReservedStand(); // no reserved stand: nothing
+    EXPECT_TRUE(g_removalQueue.empty());
+
+    g_reservedStand = "R1";
+    gf_freeReservedStand();
+    EXPECT_EQ(g_removalQueue, std::deque<std::uint32_t>{parkedId});
+    gf_freeReservedStand();
+    EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{parkedId, liveId}));
+}
+
+} // namespace
