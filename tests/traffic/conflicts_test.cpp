@@ -11,8 +11,8 @@ namespace {
 
 using test::kMetreLat;
 
-constexpr double kLat = 47.45;
-constexpr double kLon = 8.55;
+using test::kLat;
+using test::kLon;
 
 class ConflictsTest : public test::FolderTest {
 protected:

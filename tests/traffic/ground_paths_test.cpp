@@ -14,8 +14,8 @@ namespace {
 using test::kDegrees;
 using test::kMetreLat;
 
-constexpr double kLat = 47.45;
-constexpr double kLon = 8.55;
+using test::kLat;
+using test::kLon;
 
 double lf_metresBetween(double lat1, double lon1, double lat2, double lon2) {
     return gf_distanceNm(LatLon{lat1, lon1}, LatLon{lat2, lon2}) * 1852.0;

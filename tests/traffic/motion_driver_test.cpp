@@ -20,8 +20,8 @@ namespace {
 
 using test::kDegrees;
 
-constexpr double kLat = 47.45;
-constexpr double kLon = 8.55;
+using test::kLat;
+using test::kLon;
 
 class MotionDriverTest : public test::FolderTest {
 protected:

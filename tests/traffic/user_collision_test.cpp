@@ -12,8 +12,8 @@ namespace {
 
 using test::kDegrees;
 
-constexpr double kLat = 47.45;
-constexpr double kLon = 8.55;
+using test::kLat;
+using test::kLon;
 
 class UserCollisionTest : public test::FolderTest {
 protected:

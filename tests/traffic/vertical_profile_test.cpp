@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr double kLat = 47.45;
-constexpr double kLon = 8.55;
+using test::kLat;
+using test::kLon;
 
 class VerticalProfileTest : public test::FolderTest {
 protected:

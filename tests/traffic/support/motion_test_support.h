@@ -14,6 +14,10 @@
 namespace test {
 
 inline constexpr double kDegrees = 3.141592653589793 / 180.0;
+// The reference point of the motion tests (the park airport where one is
+// used).
+inline constexpr double kLat = 47.45;
+inline constexpr double kLon = 8.55;
 // One metre in degrees of latitude.
 inline constexpr double kMetreLat = 1.0 / 111132.95;
 
