@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,68 @@ TEST_F(ConflictsTest, ReservedStandIsFreedOfAStaticAircraftFirst) {
     EXPECT_EQ(g_removalQueue, std::deque<std::uint32_t>{parkedId});
     gf_freeReservedStand();
     EXPECT_EQ(g_removalQueue, (std::deque<std::uint32_t>{parkedId, liveId}));
+}
+
+// A new live aircraft placed at a stand where a live one is parked: who
+// stays. Ghosts ("_") give way to the real callsign; another aircraft is
+// refused while the holder still reports there.
+TEST_F(ConflictsTest, SameStandRuleDecidesBetweenNewcomerAndHolder) {
+    struct Case {
+        std::string newcomer;
+        std::string holder;
+        bool holderReporting;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"SWR1", "SWR1", true, false},  {"SWR1_", "SWR1", false, true}, {"SWR1", "SWR1_", true, false},
+        {"SWR1_", "DLH2", false, true}, {"SWR1", "DLH2", true, true},   {"SWR1", "DLH2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newcomer + " against " + c.holder);
+        test::resetMotionRun();
+        Stand& stand = test::addStand("A1", kLat, kLon, 0.0, 30.0);
+        LiveAircraft& holder =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, c.holder);
+        holder.phase = PHASE_PARKED;
+        holder.standId = stand.number;
+        holder.standApproach = c.holderReporting;
+        const std::uint32_t holderId = holder.objectId;
+        LiveAircraft& newcomer =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, c.newcomer);
+        newcomer.state = AI_NOT_CREATED;
+        newcomer.objectId = 0;
+        EXPECT_EQ(lf_resolveSameStand(newcomer, stand), c.refused);
+        EXPECT_EQ(newcomer.eraseMark, c.refused ? 1 : 0);
+        EXPECT_EQ(queuedForRemoval(holderId), !c.refused);
+    }
+}
+
+// Neighbouring stands: a live aircraft parked next door blocks a newcomer
+// whose wings would overlap it; static aircraft make place instead.
+TEST_F(ConflictsTest, WingsAtNeighbourStandsDecideWhoMayPark) {
+    struct Case {
+        double metresApart;
+        bool overlap;
+    };
+    for (const Case c : {Case{25.0, true}, Case{40.0, false}}) {
+        SCOPED_TRACE(c.metresApart);
+        test::resetMotionRun();
+        test::addStand("A1", kLat, kLon, 0.0, 25.0);
+        test::addStand("A2", kLat, kLon + c.metresApart * kMetreLat / std::cos(kLat * test::kDegrees), 0.0,
+                       25.0);
+        ASSERT_EQ(g_stands[0].neighbours, std::vector<std::uint32_t>{g_stands[1].number});
+        LiveAircraft& holder =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, "DLH2");
+        holder.phase = PHASE_PARKED;
+        holder.standId = g_stands[0].number;
+        const std::uint32_t parkedNextDoor = test::parkedInSim("B738", "DLH3", g_stands[0]).objectId;
+        LiveAircraft& newcomer =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow() + 1000)}, "SWR1");
+        newcomer.state = AI_NOT_CREATED;
+        EXPECT_EQ(lf_checkAdjacentLive(newcomer, g_stands[1]), c.overlap);
+        gf_makePlaceAtStand(newcomer, g_stands[1]);
+        EXPECT_EQ(queuedForRemoval(parkedNextDoor), c.overlap);
+    }
 }
 
 } // namespace
