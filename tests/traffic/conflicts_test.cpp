@@ -82,10 +82,10 @@ TEST_F(ConflictsTest, ParkedTwinOfANewLiveAircraft) {
 }
 
 TEST_F(ConflictsTest, TaxiingAircraftRemovesAParkedOneInItsWayOncePerMove) {
-    const Stand& near = test::addStand("B1", kLat + 10 * kMetreLat, kLon, 0.0, 40.0);
-    const Stand& far = test::addStand("B2", kLat + 200 * kMetreLat, kLon, 0.0, 40.0);
-    const std::uint32_t nearId = test::parkedInSim("B738", "DLH1", near).objectId;
-    const std::uint32_t farId = test::parkedInSim("B738", "DLH2", far).objectId;
+    test::addStand("B1", kLat + 10 * kMetreLat, kLon, 0.0, 40.0);
+    test::addStand("B2", kLat + 200 * kMetreLat, kLon, 0.0, 40.0);
+    const std::uint32_t nearId = test::parkedInSim("B738", "DLH1", g_stands[0]).objectId;
+    const std::uint32_t farId = test::parkedInSim("B738", "DLH2", g_stands[1]).objectId;
     LiveAircraft& live =
         test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, gf_tickNow()),
                                      test::sampleAt(kLat, kLon + 0.01, gf_tickNow() + 3000)});

@@ -83,10 +83,10 @@ TEST_F(UserCollisionTest, AircraftLinedUpAheadOfAUserLowOnFinalIsRemoved) {
 TEST_F(UserCollisionTest, OnTheGroundOverlappingAircraftGiveWay) {
     userAt(kLat, kLon, 0.0, 0.0, 0.0, true);
     g_userHalfSpan.store(17.0 / 1852.0);
-    const Stand& stand = test::addStand("A1", kLat + 20 * test::kMetreLat, kLon, 0.0, 40.0);
-    const Stand& away = test::addStand("A2", kLat + 200 * test::kMetreLat, kLon, 0.0, 40.0);
-    const std::uint32_t parked = test::parkedInSim("B738", "DLH1", stand).objectId;
-    const std::uint32_t parkedAway = test::parkedInSim("B738", "DLH2", away).objectId;
+    test::addStand("A1", kLat + 20 * test::kMetreLat, kLon, 0.0, 40.0);
+    test::addStand("A2", kLat + 200 * test::kMetreLat, kLon, 0.0, 40.0);
+    const std::uint32_t parked = test::parkedInSim("B738", "DLH1", g_stands[0]).objectId;
+    const std::uint32_t parkedAway = test::parkedInSim("B738", "DLH2", g_stands[1]).objectId;
     const std::uint32_t live = aircraftAt(180.0, 25.0, 0.0, 0.0).objectId;
     const std::uint32_t distant = aircraftAt(180.0, 300.0, 0.0, 0.0).objectId;
 
