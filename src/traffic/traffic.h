@@ -35,6 +35,7 @@
 #include "traffic_client/traffic_records.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -125,6 +126,14 @@ extern std::atomic<std::uint32_t> g_tick;
 inline std::int32_t gf_tickNow() {
     return static_cast<std::int32_t>(g_tick.load(std::memory_order_relaxed));
 }
+
+// The system clock in 100-ns ticks (the arrival times at stands).
+inline std::int64_t gf_clockTicks() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+// One minute of the system clock in 100-ns ticks.
+inline constexpr std::int64_t g_clockTicksPerMinute = 600000000;
 
 // The static parking is being computed (the parking controls are disabled).
 // Main loop writes; the window reads.
