@@ -77,6 +77,11 @@ void gf_queueCabinLight(std::uint32_t objectId, std::uint32_t value) {
     lf_appendEvent(objectId, CLIENT_EVENT_CABIN_LIGHTS_SET, value);
 }
 
+void gf_queueClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data) {
+    std::lock_guard lock(g_simConnectMutex);
+    lf_appendEvent(objectId, eventId, data);
+}
+
 void gf_requestAircraftInRange() {
     if (g_simStopSending.load() != 0)
         return;
@@ -94,6 +99,18 @@ void gf_requestStaticCg(std::uint32_t objectId) {
     if (FAILED(SimConnect_RequestDataOnSimObject(g_simConnect, REQ_STATIC_CG, DEF_STATIC_CG, objectId,
                                                  SIMCONNECT_PERIOD_ONCE))) {
         gf_logError("SimConnect request StaticCG fails");
+        gf_countRequestError();
+    }
+}
+
+void gf_setAiControls(std::uint32_t objectId, const AiControls& controls) {
+    if (g_simStopSending.load() != 0 || objectId <= g_userObjectId.load())
+        return;
+    std::lock_guard lock(g_simConnectMutex);
+    AiControls data = controls;
+    if (FAILED(SimConnect_SetDataOnSimObject(g_simConnect, DEF_AI_CONTROLS, objectId,
+                                             SIMCONNECT_DATA_SET_FLAG_DEFAULT, 0, sizeof(AiControls), &data))) {
+        gf_logError("SimConnect set AI controls fails");
         gf_countRequestError();
     }
 }

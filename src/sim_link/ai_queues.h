@@ -109,6 +109,17 @@ void gf_queueLights(std::uint32_t objectId, std::uint32_t nav, std::uint32_t bea
                     std::uint32_t taxi, std::uint32_t strobes, std::uint32_t logo, std::uint32_t cabin);
 void gf_queueNavLight(std::uint32_t objectId, std::uint32_t value);
 void gf_queueCabinLight(std::uint32_t objectId, std::uint32_t value);
+// Any other control event (spoilers, engines, gear, flaps, throttle, the
+// all-lights toggle) with its data.
+void gf_queueClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data);
+
+// Data definition 401: the spoiler handle and both throttle levers, percent.
+struct AiControls {
+    double spoilers = 0.0;
+    double throttle1 = 0.0;
+    double throttle2 = 0.0;
+};
+static_assert(sizeof(AiControls) == 24, "AiControls is the simulator's block of definition 401");
 
 // Requests of the traffic manager, sent at once under g_simConnectMutex
 // (which the caller must not hold); a failure is logged and counted
@@ -117,3 +128,6 @@ void gf_queueCabinLight(std::uint32_t objectId, std::uint32_t value);
 // object (request 102).
 void gf_requestAircraftInRange();
 void gf_requestStaticCg(std::uint32_t objectId);
+// Sets definition 401 on an AI object at once; a failure is logged and
+// counted.
+void gf_setAiControls(std::uint32_t objectId, const AiControls& controls);

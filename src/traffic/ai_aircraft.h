@@ -207,9 +207,11 @@ struct LiveAircraft : AiAircraft {
     double heightOverAirport = 0.0;    // feet
     double touchdownHeading = 0.0;     // radians
     double pushBackDistance = 0.0;     // nm
-    double firstStandDistance = 0.0;   // nm
-    double lastStandDistance = 0.0;    // nm
-    double groundTurnAngle = 0.0;      // degrees
+    // Distances of the samples reported at the stand; -1 until the first
+    // (gf_resetStandDistances).
+    double firstStandDistance = -1.0; // nm
+    double lastStandDistance = -1.0;  // nm
+    double groundTurnAngle = 0.0;     // degrees
 
     double keptHeading = 0.0; // radians, kept through a livery change
     bool keptHeadingValid = false;
@@ -238,6 +240,14 @@ struct LiveAircraft : AiAircraft {
     double standTryLatitude = 0.0;
     double standTryLongitude = 0.0;
 };
+
+// The aircraft arrives at or is placed on its stand: the next sample
+// reported there starts the distances of the stand-arrival test again.
+inline void gf_resetStandDistances(LiveAircraft& aircraft) {
+    aircraft.firstStandDistance = -1.0;
+    aircraft.lastStandDistance = -1.0;
+    aircraft.standArrivalCount = 0;
+}
 
 // The category tables. Rotation and climb pitch in degrees (negative is
 // nose up), the live values per tick, the tick counts. A category outside

@@ -9,7 +9,7 @@
 #include "core/text_utils.h"
 #include "shell/status_window.h"
 #include "sim_link/user_aircraft.h"
-#include "traffic/conflicts.h"
+#include "traffic/stand_ins.h"
 #include "traffic/park_airport.h"
 #include "traffic/stand_learning.h"
 #include "traffic/traffic.h"

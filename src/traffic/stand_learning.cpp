@@ -209,15 +209,6 @@ bool lf_learningDue(HalfHourSlot slot, std::uint32_t hexId, std::uint8_t force) 
     return true;
 }
 
-void gf_setLearnSlot(std::uint32_t hexId, std::int32_t halfHour) {
-    for (LearnSlot& entry : g_learnSlots)
-        if (entry.hexId == hexId) {
-            entry.halfHour = static_cast<std::uint32_t>(halfHour);
-            return;
-        }
-    g_learnSlots.push_back(LearnSlot{hexId, static_cast<std::uint32_t>(halfHour)});
-}
-
 void lf_learnSoftOnDisappear(LiveAircraft& aircraft) {
     if (!LEARN_SOFT.get() || g_softLearningAllowed == 0 || aircraft.standId != 0 || !lf_nearParkAirport(aircraft))
         return;
@@ -228,7 +219,7 @@ void lf_learnSoftOnDisappear(LiveAircraft& aircraft) {
         if (entry == stand.softLearning.end() || entry->second.slot == slot)
             continue;
         if (lf_learnSoftOption(stand.number, aircraft, 1, slot)) {
-            gf_setLearnSlot(aircraft.hexId, slot.hh);
+            gf_setLearnSlot(aircraft.hexId, static_cast<std::uint32_t>(slot.hh));
             return;
         }
         break;

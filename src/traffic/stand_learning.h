@@ -59,9 +59,6 @@ void lf_learnSoftOnDisappear(LiveAircraft& aircraft);
 // Whether the aircraft may learn at the slot: not within three half-hours of
 // its last learning (unless forced). Records the slot when it may.
 bool lf_learningDue(HalfHourSlot slot, std::uint32_t hexId, std::uint8_t force);
-// Sets the aircraft's half-hour of last learning (appending it when missing);
-// the callers of a successful real learning do this.
-void gf_setLearnSlot(std::uint32_t hexId, std::int32_t halfHour);
 
 // One more learned change of the park airport's stands; the window's copy
 // follows.

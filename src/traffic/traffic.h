@@ -170,6 +170,9 @@ void gf_eraseUnordered(std::vector<Record>& records, std::size_t index) {
         records[index] = std::move(records.back());
     records.pop_back();
 }
+// The aircraft's half-hour of its last learning (appended when missing).
+void gf_setLearnSlot(std::uint32_t hexId, std::uint32_t halfHour);
+
 // The aircraft with the hex id / object id, or null; object id 0 finds
 // nothing.
 LiveAircraft* gf_findLiveByHexId(std::uint32_t hexId);

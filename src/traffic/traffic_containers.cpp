@@ -119,6 +119,16 @@ void gf_resetTraffic() {
     g_unmatchedKeys.clear();
 }
 
+void gf_setLearnSlot(std::uint32_t hexId, std::uint32_t halfHour) {
+    for (LearnSlot& slot : g_learnSlots) {
+        if (slot.hexId == hexId) {
+            slot.halfHour = halfHour;
+            return;
+        }
+    }
+    g_learnSlots.push_back(LearnSlot{hexId, halfHour});
+}
+
 LiveAircraft* gf_findLiveByHexId(std::uint32_t hexId) {
     for (LiveAircraft& aircraft : g_liveAircraft)
         if (aircraft.hexId == hexId)

@@ -2,32 +2,13 @@
 
 #include "core/folders.h"
 #include "core/log.h"
+#include "shell/exit.h"
 #include "shell/status_window.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
 
-ReaderShell g_readerShell;
-
 namespace {
-
-// Counts the thread for the exit's wait while it lives.
-class ReaderCount {
-public:
-    ReaderCount() : m_counter(g_readerShell.activeThreads) {
-        if (m_counter)
-            m_counter->fetch_add(1);
-    }
-    ~ReaderCount() {
-        if (m_counter)
-            m_counter->fetch_sub(1);
-    }
-    ReaderCount(const ReaderCount&) = delete;
-    ReaderCount& operator=(const ReaderCount&) = delete;
-
-private:
-    std::atomic<std::uint32_t>* m_counter;
-};
 
 void lf_setLamp(std::atomic<std::uint32_t>& lamp, std::uint32_t state) {
     lamp.store(state);
@@ -49,10 +30,7 @@ void lf_logEnd(const ReaderFrame& frame, std::int32_t code) {
 // Step 7: the other reader stops too, and the shell hears of it.
 void lf_reportEnd(const ReaderFrame& frame, bool restart) {
     frame.other.requestStop();
-    if (g_readerShell.readerStopped)
-        g_readerShell.readerStopped(frame.name, restart);
-    else
-        gf_logError(fmt::format("The {} has stopped with an error", frame.name));
+    gf_readerStopped(frame.name, restart);
 }
 
 } // namespace
@@ -62,7 +40,7 @@ void lf_logConnected(std::string_view name) {
 }
 
 void gf_runReaderFrame(const ReaderFrame& frame) noexcept {
-    ReaderCount count;
+    ActiveThreadCount counted;
     bool reported = false;
     try {
         lf_logConnected(frame.name);

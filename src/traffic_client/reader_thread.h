@@ -1,8 +1,9 @@
-// The frame both reader threads run in: counted among the worker threads,
-// lamp on at the start and off at the end, the loop, and the report of an
-// end with an error (the other reader is stopped too, and the shell either
+// The frame both reader threads run in: counted among the worker threads
+// (g_activeThreads, which the exit waits on), lamp on at the start and off
+// at the end, the loop, and the report of an end with an error to the shell
+// (gf_readerStopped): the other reader is stopped too, and the shell either
 // restarts the traffic run after a new login is asked for, or ends the
-// program at its next 30-second check).
+// program at its next 30-second check.
 //
 // Threads: each reader runs on a std::jthread of its own, named after the
 // reader; a stop request on that thread raises the client's stop flag, which
@@ -25,16 +26,6 @@ struct ReaderFrame {
     bool (*loop)(RtClient&, std::int32_t&); // the polling loop: returns when it ends, with the end code
     const char* prefix;                     // "Weather", "Traffic": the start of the error texts
 };
-
-// The shell's part in a reader's life: the worker-thread counter the exit
-// waits on, and the report of an end with an error (reader name, restart
-// wanted). Set by the shell before it starts the readers; while unset the
-// frame only logs. Start-up thread writes, reader threads read.
-struct ReaderShell {
-    std::atomic<std::uint32_t>* activeThreads = nullptr;
-    void (*readerStopped)(std::string_view readerName, bool restart) = nullptr;
-};
-extern ReaderShell g_readerShell;
 
 // The indented log line "{} connected" with the reader's name.
 void lf_logConnected(std::string_view name);

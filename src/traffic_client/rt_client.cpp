@@ -68,6 +68,7 @@ void RtTrafficClient::resetOwnFields() {
     // The first lamp update after a restart then repaints the lamp.
     lampOn.store(true);
     blockNoticeArmed.store(true);
+    bufferedStartDone.store(false);
     guid.clear();
 }
 

@@ -136,6 +136,11 @@ public:
     std::atomic<bool> collectingIds{false};
     // The next live entry with the blocked callsign is announced.
     std::atomic<bool> blockNoticeArmed{true};
+    // The Traffic Reader has handed on its last buffered slice, or its
+    // buffered start failed, or it ended: the main loop may start (the slices
+    // change the live aircraft on the reader's thread). Lowered when the
+    // reader is started; raised by the reader.
+    std::atomic<bool> bufferedStartDone{false};
 
     // Both reference values as one pair, under mutex.
     void setReference(double lat, double lon);

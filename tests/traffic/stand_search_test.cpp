@@ -78,10 +78,11 @@ TEST_F(StandSearchTest, OccupiedStandIsPassedOver) {
 }
 
 TEST_F(StandSearchTest, OptionSearchFindsTheStandThatKnowsTheCallsign) {
-    Stand& known = addStand("KNOWN", 70.0, 0.0, 20.0);
-    addOption(known, "DLH", "A320", "", "KLM1234", "", 3, "10");
+    addStand("KNOWN", 70.0, 0.0, 20.0);
     addStand("OTHER", 0.0, 75.0, 20.0);
     finishStands();
+    Stand& known = stand("KNOWN");
+    addOption(known, "DLH", "A320", "", "KLM1234", "", 3, "10");
     EXPECT_EQ(near(aircraft("KLM", "B738", "KLM1234"), 55.0, true), "KNOWN");
     EXPECT_EQ(near(aircraft("KLM", "B738", "KLM1234"), 55.0, false), "none");
     // A soft option knows nobody.

@@ -1,3 +1,4 @@
+#include "shell/exit.h"
 #include "shell/status_window.h"
 #include "support/service_fixture.h"
 #include "traffic_client/reader_thread.h"
@@ -7,41 +8,36 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <pthread.h>
-#include <vector>
 
 namespace {
 
-// What the shell heard from the readers.
-struct Report {
-    std::string name;
-    bool restart;
-};
-std::mutex g_reportsMutex;
-std::vector<Report> g_reports;
-std::atomic<std::uint32_t> g_counter{0};
+// What the shell heard from the readers: a restart asked for (the exit
+// sequence is only observed) or the reader-error flag.
+std::atomic<std::uint32_t> g_restartDelay{0};
 
-void lf_recordStop(std::string_view name, bool restart) {
-    std::lock_guard lock(g_reportsMutex);
-    g_reports.push_back({std::string(name), restart});
+void lf_observeExit(std::uint32_t delaySeconds) {
+    g_restartDelay.store(delaySeconds);
 }
 
-std::vector<Report> lf_reports() {
-    std::lock_guard lock(g_reportsMutex);
-    return g_reports;
+bool lf_reported() {
+    return g_readerError.load() != 0 || g_exitReason.load() != ExitReason::notYetSet;
+}
+
+bool lf_restartAsked() {
+    return g_exitReason.load() == ExitReason::restart;
 }
 
 class WeatherReaderThreadTest : public test::ServiceTest {
 protected:
     void SetUp() override {
         ServiceTest::SetUp();
-        g_readerShell = {&g_counter, lf_recordStop};
+        g_exitSequence = lf_observeExit;
+        g_readerError.store(0);
         gf_setReaderUserFix({52.3, 4.7, 0.0});
     }
     void TearDown() override {
         gf_stopWeatherReader();
-        g_readerShell = {};
         ServiceTest::TearDown();
     }
 };
@@ -51,14 +47,14 @@ TEST_F(WeatherReaderThreadTest, RunsNamedCountedAndStopsQuietly) {
     gf_startWeatherReader();
     ASSERT_TRUE(waitFor([] { return g_statusWindow.qnh.load() == 1013; }));
     EXPECT_EQ(g_statusWindow.weatherLamp.load(), g_lampOk);
-    EXPECT_EQ(g_counter.load(), 1u);
+    EXPECT_EQ(g_activeThreads.load(), 1u);
     char name[16] = {};
     pthread_getname_np(g_weatherReaderThread.native_handle(), name, sizeof name);
     EXPECT_STREQ(name, "Weather Reader");
     gf_stopWeatherReader(); // wakes the reader out of its pause
     EXPECT_EQ(g_statusWindow.weatherLamp.load(), g_lampStopped);
-    EXPECT_EQ(g_counter.load(), 0u);
-    EXPECT_TRUE(lf_reports().empty());
+    EXPECT_EQ(g_activeThreads.load(), 0u);
+    EXPECT_FALSE(lf_reported());
     EXPECT_FALSE(g_rtTrafficClient.stop.load());
     const std::string log = test::logText();
     EXPECT_NE(log.find("          Weather Reader connected"), std::string::npos);
@@ -82,15 +78,17 @@ TEST_P(WeatherReaderEndTest, ReportsAndStopsTheOtherReader) {
     logIn();
     server.faults().add(emu::answerStatusFault(GetParam().path, GetParam().status));
     gf_startWeatherReader();
-    ASSERT_TRUE(waitFor([] { return !lf_reports().empty(); }));
+    ASSERT_TRUE(waitFor([] { return lf_reported(); }));
     g_weatherReaderThread.join();
-    const auto reports = lf_reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].name, "Weather Reader");
-    EXPECT_EQ(reports[0].restart, GetParam().restart);
+    EXPECT_EQ(lf_restartAsked(), GetParam().restart);
+    EXPECT_EQ(g_readerError.load() != 0, !GetParam().restart);
+    if (GetParam().restart) {
+        EXPECT_TRUE(waitFor([] { return g_restartDelay.load() == 15; }));
+    }
+    EXPECT_NE(test::logText().find("The Weather Reader has stopped with an error"), std::string::npos);
     EXPECT_TRUE(g_rtTrafficClient.stop.load());
     EXPECT_EQ(g_statusWindow.weatherLamp.load(), g_lampStopped);
-    EXPECT_EQ(g_counter.load(), 0u);
+    EXPECT_EQ(g_activeThreads.load(), 0u);
     EXPECT_NE(test::logText().find(GetParam().logged), std::string::npos) << test::logText();
 }
 
@@ -106,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WeatherReaderThreadTest, WithoutLoginTheReaderEndsWithCodeZero) {
     g_rtWeatherClient.guid.clear();
     gf_startWeatherReader();
-    ASSERT_TRUE(waitFor([] { return !lf_reports().empty(); }));
-    EXPECT_FALSE(lf_reports()[0].restart);
+    ASSERT_TRUE(waitFor([] { return lf_reported(); }));
+    EXPECT_FALSE(lf_restartAsked());
     EXPECT_NE(test::logText().find("===> Weather RT API error: 0"), std::string::npos);
 }
 
@@ -122,18 +120,10 @@ TEST_F(WeatherReaderThreadTest, AnEscapedErrorIsReportedOnceWithoutRestart) {
                             "Weather"};
     gf_runReaderFrame(frame);
     EXPECT_EQ(lamp.load(), g_lampStopped);
-    ASSERT_EQ(lf_reports().size(), 1u);
-    EXPECT_FALSE(lf_reports()[0].restart);
+    EXPECT_EQ(g_readerError.load(), 1);
+    EXPECT_FALSE(lf_restartAsked());
     EXPECT_TRUE(other.stop.load());
     EXPECT_NE(test::logText().find("===> Weather RT API exception: boom"), std::string::npos);
-}
-
-TEST_F(WeatherReaderThreadTest, WithoutTheShellTheStopIsLogged) {
-    g_readerShell = {};
-    g_rtWeatherClient.guid.clear();
-    gf_startWeatherReader();
-    g_weatherReaderThread.join();
-    EXPECT_NE(test::logText().find("===> The Weather Reader has stopped with an error"), std::string::npos);
 }
 
 } // namespace

@@ -1,8 +1,73 @@
 #include "traffic/support/traffic_test_support.h"
 
 #include "core/data_base.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "shell/exit.h"
+#include "sim_link/sim_link.h"
+
+#include <atomic>
 
 namespace test {
+
+namespace {
+
+std::atomic<int> g_exits{0};
+
+void lf_countExit(std::uint32_t) {
+    ++g_exits;
+}
+
+void lf_clearLinkQueues() {
+    std::lock_guard lock(g_simConnectMutex);
+    g_createQueue.clear();
+    g_removeQueue.clear();
+    g_clientEvents.clear();
+    for (auto& buffer : g_positionBuffers)
+        buffer.clear();
+}
+
+} // namespace
+
+int exitRequests() {
+    return g_exits.load();
+}
+
+void TrafficTest::SetUp() {
+    gf_openLog();
+    g_exitSequence = lf_countExit;
+    useTrafficDataBase();
+    resetTrafficRun();
+    // Room for every test's aircraft: references into g_liveAircraft stay
+    // valid while a test adds more.
+    gf_reserveTrafficContainers();
+    lf_clearLinkQueues();
+    g_simStopSending.store(1);
+    g_userObjectId.store(g_startUserObjectId);
+    LOG.store(true);
+}
+
+void TrafficTest::TearDown() {
+    gf_resetTraffic();
+    lf_clearLinkQueues();
+    gf_clearDataBase();
+    FolderTest::TearDown();
+}
+
+LiveAircraft& TrafficTest::addLive(std::uint32_t hexId, const std::string& callsign, const std::string& type,
+                                   std::initializer_list<TrafficSample> samples) {
+    AircraftDescriptor descriptor;
+    descriptor.callsign = callsign;
+    descriptor.type = type;
+    AircraftBase base(descriptor);
+    base.hexId = hexId;
+    gf_setLivePerformance(base);
+    auto it = samples.begin();
+    LiveAircraft& aircraft = g_liveAircraft.emplace_back(*it, base, 1000.0);
+    for (++it; it != samples.end(); ++it)
+        aircraft.samples.push_back(*it);
+    return aircraft;
+}
 
 void useTrafficDataBase() {
     gf_clearDataBase();

@@ -2,6 +2,7 @@
 // samples as the traffic client delivers them, and a clean traffic run.
 #pragma once
 
+#include "support/test_folders.h"
 #include "traffic/traffic.h"
 #include "traffic_client/traffic_records.h"
 
@@ -26,5 +27,22 @@ LiveTrafficRecord liveRecord(std::uint32_t hexId, const std::string& callsign, c
 // A sample at a position, due at the tick.
 TrafficSample sampleAt(double lat, double lon, std::int32_t dueTick, double altitude = 0.0,
                        double groundSpeed = 0.0);
+
+// A traffic run without a simulator: fresh folders and log, the small data
+// base, empty containers at tick 0, nothing sent to a simulator (the link's
+// queues are filled but g_simStopSending keeps requests from going out) and
+// exit requests only counted.
+class TrafficTest : public FolderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A live aircraft with samples at the positions, one second apart from
+    // dueTick on; returned by reference into g_liveAircraft.
+    LiveAircraft& addLive(std::uint32_t hexId, const std::string& callsign, const std::string& type,
+                          std::initializer_list<TrafficSample> samples);
+};
+
+// The exit requests made since the fixture's set-up.
+int exitRequests();
 
 } // namespace test

@@ -1,0 +1,66 @@
+// The traffic intake: from the Traffic Reader's batches to the samples of
+// the live aircraft.
+//
+// Each batch is stamped: every record is due at now + the play-out delay,
+// moved by its report time against the batch's median time in tenths of a
+// second. A regular poll's batch (delay 30 s) crosses to the main loop
+// through g_pendingLiveItems, only while the main loop takes batches and has
+// taken the previous one; otherwise it is dropped. The five history slices of
+// the first, buffered request (delays 0 to 24 s) are matched at once on the
+// Traffic Reader thread, before the main loop runs.
+//
+// Matching finds the live aircraft with the record's hex id and appends the
+// record's position as its next sample, after filters against implausible
+// reports (repeated time stamps, speed jumps, too-near positions, a stand
+// left too early) and an identity update (route and callsign changes, which
+// may re-create the AI object); a record of an unknown aircraft makes a new
+// live aircraft when its type and category may be shown.
+//
+// Threads: gf_takeTrafficBatch runs on the Traffic Reader thread; the rest on
+// the main-loop thread (and on the Traffic Reader for the buffered slices).
+#pragma once
+
+#include "traffic/ai_aircraft.h"
+#include "traffic_client/rt_client.h"
+#include "traffic_client/traffic_records.h"
+
+#include <cstdint>
+#include <string>
+
+// The play-out delay of a regular poll, seconds.
+inline constexpr std::uint32_t g_regularDelaySeconds = 30;
+
+// Stamps and hands on the client's batch (client.live), which is empty
+// afterwards in every case; an empty batch sets client.timeStamp to 0.
+// Traffic Reader thread.
+void gf_takeTrafficBatch(RtTrafficClient& client, std::uint32_t delaySeconds);
+// Whether the main loop takes batches; under g_liveItemsMutex.
+void gf_setMainLoopActive(bool active);
+// Matches one record into the live aircraft.
+void gf_matchTrafficItem(const LiveTrafficRecord& record);
+// Airborne altitudes near the park airport's elevation are not believed.
+bool gf_isAltitudePlausible(const LiveTrafficRecord& record);
+// Gives a new live aircraft its livery, from the title cache or the
+// matcher; true when it has a title afterwards.
+bool gf_chooseLiveTitle(LiveAircraft& aircraft);
+// The callsign ends in "_" and the aircraft whose callsign it copies
+// (without the last character) is alive (not being removed).
+bool gf_isGhostModelAlive(const std::string& callsign);
+
+// The sample rule: whether the record belongs to the aircraft (same hex
+// id); when it does, the record is consumed, appended or ignored.
+bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The time and motion filters against the aircraft's last sample: false
+// when the record repeats or is too near the last report, or its speed
+// jumps.
+bool lf_isNewReport(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// Appends the record's position to the aircraft's samples through the gates
+// of its phase.
+void lf_appendSample(LiveAircraft& aircraft, TrafficSample sample);
+// The aircraft leaves its stand: a running extrapolation ends (towed after
+// a short turnaround), the stand's occupancy is learned and it is no longer
+// occupied.
+void lf_leaveStand(LiveAircraft& aircraft);
+// A real sample after invented ones: counter 0, margins 3000 ticks (the
+// delay 5000 during the take-off roll).
+void gf_endExtrapolation(LiveAircraft& aircraft);

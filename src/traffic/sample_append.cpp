@@ -1,0 +1,422 @@
+// The gates a reported position passes before it becomes the next sample of
+// a live aircraft: the time and motion filters, and per flight phase the
+// stationary, turn, push-back and stand-arrival tests; then the clean-up of
+// stationary runs on the ground, the due-tick order, and the start of a
+// take-off roll or a go-around.
+#include "airport_data/stands.h"
+#include "core/geodesy.h"
+#include "core/numeric.h"
+#include "sim_link/sim_link.h"
+#include "traffic/intake.h"
+#include "traffic/lifecycle.h"
+#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
+#include "traffic/traffic.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDegrees = 180.0 / g_pi;
+// The most samples an aircraft may have queued; more means it is not
+// flown any more.
+constexpr std::size_t kMaxQueuedSamples = 200;
+// Distances in nautical miles (metres in brackets).
+constexpr double kAirborneRepeatNm = 0.2429805615550756;  // (450)
+constexpr double kGroundRepeatNm = 0.010799136069114472;  // (20)
+constexpr double kStationaryRunNm = 0.011879049676025918; // (22)
+constexpr double kStandNearNm = 0.0458963282937365;       // (85)
+constexpr double kStandFarNm = 2.0 * kStandNearNm;        // (170)
+constexpr double kStandLeftNm = 0.10799136069114472;      // (200)
+constexpr double kStandStepNm = 0.0016198704103671706;    // (3)
+// Positions this close in both latitude and longitude are the same stand
+// position (degrees).
+constexpr double kSamePlaceDegrees = 0.00015;
+// Speeds at which a taxiing aircraft begins its take-off roll (knots).
+constexpr double kTakeOffRollKt = 43.0;
+constexpr std::uint32_t kFullSpoilers = 16383;
+
+bool lf_samePosition(const TrafficSample& a, const TrafficSample& b) {
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
+
+double lf_distanceNm(const TrafficSample& a, const TrafficSample& b) {
+    return gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
+}
+
+// Degrees between two headings given in radians, 0..180.
+double lf_headingGap(double a, double b) {
+    return std::fabs(gf_angleDifference(a, b)) * kDegrees;
+}
+
+// Degrees between two tracks given in degrees, 0..180.
+double lf_trackGap(double a, double b) {
+    const double gap = std::fmod(std::fabs(a - b), 360.0);
+    return gap > 180.0 ? 360.0 - gap : gap;
+}
+
+double lf_bearing(const TrafficSample& from, const TrafficSample& to) {
+    return gf_initialBearing(LatLon{from.latitude, from.longitude}, LatLon{to.latitude, to.longitude});
+}
+
+// Whether a stop after a movement is believed: false when the aircraft is
+// flying, or was too fast a moment ago to stand now.
+bool lf_mayStandStill(const LiveAircraft& aircraft, const TrafficSample& sample, const TrafficSample& last,
+                      double fastKt) {
+    if (sample.airborne || (aircraft.state == AI_IN_SIM && !aircraft.onGround))
+        return false;
+    return !(aircraft.takeOffRoll && sample.groundSpeed > 0.0 && last.groundSpeed >= fastKt);
+}
+
+bool lf_stationaryTest(const LiveAircraft& aircraft, TrafficSample& sample) {
+    const TrafficSample& last = aircraft.samples.back();
+    sample.stationary = lf_samePosition(sample, last);
+    if (aircraft.category == CATEGORY_ROTORCRAFT)
+        return true;
+    if (sample.stationary) {
+        if (!lf_mayStandStill(aircraft, sample, last, 30.0))
+            return false;
+        sample.groundSpeed = 0.0;
+        return true;
+    }
+    if (std::fabs(sample.latitude - last.latitude) <= kSamePlaceDegrees &&
+        std::fabs(sample.longitude - last.longitude) <= kSamePlaceDegrees) {
+        if (!lf_mayStandStill(aircraft, sample, last, 50.0))
+            return false;
+        // A jitter of the reported position: the aircraft stands where it
+        // stood, in time with the new report.
+        const std::int32_t due = sample.dueTick;
+        sample = last;
+        sample.dueTick = due;
+        sample.groundSpeed = 0.0;
+        sample.stationary = true;
+        return true;
+    }
+    if (sample.groundSpeed != 0.0 || (!aircraft.takeOffRoll && !sample.airborne))
+        return true;
+    return last.groundSpeed < 50.0;
+}
+
+// On approach and in the landing roll a report behind the aircraft is not
+// flown to.
+bool lf_turnTest(LiveAircraft& aircraft, TrafficSample& sample) {
+    if (lf_samePosition(sample, aircraft.samples.back()))
+        return false;
+    if (aircraft.samples.size() < 2) {
+        const double gap =
+            lf_headingGap(aircraft.position.heading, lf_bearing(aircraft.samples.front(), sample));
+        if (aircraft.approach) {
+            if (gap >= 90.0)
+                return false;
+        } else if (gap >= 150.0) {
+            if (aircraft.extrapolation > 0)
+                return false;
+            TrafficSample here = aircraft.samples.front();
+            here.latitude = aircraft.position.latitude;
+            here.longitude = aircraft.position.longitude;
+            here.dueTick = gf_tickNow() + 1;
+            aircraft.samples.assign(1, here);
+        }
+    } else {
+        const auto behind = [&] {
+            return lf_headingGap(aircraft.position.heading, lf_bearing(aircraft.samples.back(), sample)) >=
+                   90.0;
+        };
+        if (behind()) {
+            aircraft.samples.pop_back();
+            if (aircraft.samples.size() >= 2 && behind())
+                aircraft.samples.pop_back();
+        }
+    }
+    if (aircraft.extrapolation > 0)
+        gf_endExtrapolation(aircraft);
+    const TrafficSample& last = aircraft.samples.back();
+    if (lf_samePosition(sample, last))
+        sample.stationary = true;
+    else if (sample.groundSpeed > last.groundSpeed && sample.groundSpeed > 40.0)
+        sample.groundSpeed = last.groundSpeed;
+    return true;
+}
+
+// Phase 0: only the side of the coming turn is learned from the report.
+void lf_learnPushBackSide(LiveAircraft& aircraft, const TrafficSample& sample) {
+    if (aircraft.pushBackCountdown != 2)
+        return;
+    double heading = sample.heading;
+    if (!sample.headingValid) {
+        if (sample.track == 0.0)
+            return;
+        heading = sample.track / kDegrees;
+    }
+    aircraft.pushBackRight = gf_angleDifference(aircraft.position.heading, heading) > 0.0;
+    aircraft.pushBackSideKnown = true;
+}
+
+// Phase 1: reports near the end of the push-back are waited out; the first
+// one clearly away ends it.
+bool lf_pushBackEnded(LiveAircraft& aircraft, TrafficSample& sample) {
+    const double d = gf_distanceNm(aircraft.position.latitude, aircraft.position.longitude, sample.latitude,
+                                   sample.longitude);
+    const double span = aircraft.halfWingspanNm;
+    if ((d <= 2.75 * span || d <= aircraft.pushBackDistance) && d <= 6.0 * span) {
+        aircraft.pushBackDistance = d;
+        return false;
+    }
+    sample.stationary = false;
+    if (aircraft.extrapolation > 0) {
+        aircraft.samples.front().dueTick = gf_tickNow() + 1;
+        gf_endExtrapolation(aircraft);
+    }
+    aircraft.pushBackCountdown = 0;
+    aircraft.pushBackSideKnown = false;
+    aircraft.previousPhase = aircraft.phase;
+    aircraft.phase = PHASE_TAXI;
+    return true;
+}
+
+// Phases 2 to 4 away from the approach and the landing roll.
+bool lf_movingTest(LiveAircraft& aircraft, TrafficSample& sample) {
+    if (!lf_stationaryTest(aircraft, sample))
+        return false;
+    if (aircraft.extrapolation > 0) {
+        if (!aircraft.onGround &&
+            lf_headingGap(aircraft.position.heading, lf_bearing(aircraft.samples.back(), sample)) >= 100.0)
+            return false;
+        gf_endExtrapolation(aircraft);
+    }
+    return true;
+}
+
+// A report moving away from the stand: the aircraft leaves it.
+void lf_movedAtStand(LiveAircraft& aircraft, TrafficSample& sample) {
+    sample.stationary = false;
+    aircraft.movedWhileParked = true;
+    if (aircraft.previousPhase == PHASE_PARKED)
+        return;
+    lf_leaveStand(aircraft);
+    if (aircraft.phase != PHASE_PARKED) {
+        aircraft.previousPhase = aircraft.phase;
+        aircraft.phase = PHASE_PARKED;
+    }
+}
+
+// Phases 5 and 6: reports at the stand are only believed once the aircraft
+// clearly moves away from it.
+bool lf_standArrivalTest(LiveAircraft& aircraft, TrafficSample& sample) {
+    aircraft.standApproach = true;
+    const double d =
+        gf_distanceNm(aircraft.parkedLatitude, aircraft.parkedLongitude, sample.latitude, sample.longitude);
+    const double limit = aircraft.previousPhase == PHASE_TAXI_TO_STAND ? kStandFarNm : kStandNearNm;
+    if (d <= limit) {
+        aircraft.standArrivalTime = gf_clockTicks();
+        if (aircraft.firstStandDistance < 0.0) {
+            aircraft.firstStandDistance = d;
+            aircraft.lastStandDistance = d;
+            aircraft.standArrivalCount = 0;
+            return false;
+        }
+        if (d >= aircraft.lastStandDistance + kStandStepNm) {
+            ++aircraft.standArrivalCount;
+            aircraft.lastStandDistance = d;
+            const double wingspan = 2.0 * aircraft.halfWingspanNm;
+            const double away = d - aircraft.firstStandDistance;
+            if (!((aircraft.standArrivalCount >= 3 && away >= 0.25 * wingspan) || away > 0.5 * wingspan))
+                return false;
+        } else {
+            if (d <= aircraft.lastStandDistance - kStandStepNm)
+                aircraft.standArrivalCount = 0;
+            return false;
+        }
+    } else if (aircraft.phase == PHASE_TAXI_TO_STAND) {
+        aircraft.previousPhase = PHASE_TAXI_TO_STAND;
+        aircraft.phase = PHASE_TAXI;
+        sample.stationary = false;
+        return true;
+    } else if (d > kStandLeftNm) {
+        if (aircraft.state == AI_IN_SIM) {
+            gf_removeAiAircraft(aircraft);
+            return false;
+        }
+        return true;
+    }
+    lf_movedAtStand(aircraft, sample);
+    return true;
+}
+
+// Step 7: a stop on the ground after a movement is kept short.
+void lf_trimStationaryRun(LiveAircraft& aircraft, const TrafficSample& sample) {
+    auto& samples = aircraft.samples;
+    if (sample.airborne || !samples.back().stationary)
+        return;
+    if (sample.stationary) {
+        if (std::all_of(samples.begin(), samples.end(), [](const TrafficSample& s) { return s.stationary; }))
+            samples.resize(1);
+        return;
+    }
+    const std::size_t n = samples.size();
+    for (std::size_t back = 2; back <= 6 && back <= n; ++back) {
+        const TrafficSample& moving = samples[n - back];
+        if (moving.stationary)
+            continue;
+        if (samples.back().dueTick - moving.dueTick < 1500 ||
+            lf_distanceNm(sample, moving) <= kStationaryRunNm)
+            samples.resize(n - back + 1);
+        return;
+    }
+}
+
+void lf_goAround(LiveAircraft& aircraft) {
+    aircraft.phase = PHASE_TAXI;
+    aircraft.takeOffRoll = true;
+    // The landing roll is over as well; the take-off roll replaces it.
+    aircraft.landingRoll = false;
+    gf_setThrottle(aircraft, 3);
+    if (aircraft.category != CATEGORY_ROTORCRAFT)
+        gf_queueClientEvent(aircraft.objectId, CLIENT_EVENT_SPOILERS_SET, kFullSpoilers);
+    gf_setFlaps(aircraft, 1);
+    aircraft.approach = false;
+    aircraft.landed = false;
+    aircraft.goAroundDone = false;
+    gf_queueLights(aircraft.objectId, 1, 1, 1, 1, 1, 1, 0);
+    aircraft.maxAdvance = 3000;
+    aircraft.maxDelay = 5000;
+}
+
+// Step 9.
+void lf_takeOffOrGoAround(LiveAircraft& aircraft, const TrafficSample& sample) {
+    if (aircraft.state != AI_IN_SIM || !aircraft.onGround || aircraft.takeOffRoll)
+        return;
+    const TrafficSample& last = aircraft.samples.back();
+    if (!aircraft.landingRoll) {
+        const bool fast = sample.groundSpeed >= kTakeOffRollKt && last.groundSpeed >= kTakeOffRollKt;
+        if ((fast || sample.airborne) && aircraft.phase == PHASE_TAXI)
+            lf_startTakeOffRoll(aircraft);
+    } else if (sample.airborne && last.airborne) {
+        lf_goAround(aircraft);
+    }
+}
+
+// Steps 7 to 10, for every phase but 7.
+void lf_appendAfterGate(LiveAircraft& aircraft, TrafficSample& sample) {
+    auto& samples = aircraft.samples;
+    if (!samples.empty()) {
+        lf_trimStationaryRun(aircraft, sample);
+        sample.dueTick = std::max(sample.dueTick, samples.back().dueTick + 1);
+        lf_takeOffOrGoAround(aircraft, sample);
+    }
+    samples.push_back(sample);
+    if (samples.size() == 2 && samples[0].stationary && samples[1].stationary) {
+        samples[0].dueTick = gf_tickNow() + 1;
+        samples[0].groundSpeed = samples[1].groundSpeed;
+    }
+}
+
+// The towed flag: a parked aircraft that landed and leaves again after a
+// short turnaround was towed, not flown.
+std::int32_t lf_towLimitTicks(std::uint32_t category) {
+    switch (category) {
+    case CATEGORY_HEAVY:
+        return 360000; // 1 hour
+    case CATEGORY_LARGE:
+        return 150000; // 25 minutes
+    case CATEGORY_BUZJET:
+        return 90000; // 15 minutes
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool lf_isNewReport(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    const TrafficSample& last = aircraft.samples.back();
+    const double elapsed = record.time - aircraft.lastTime;
+    if (!(elapsed > 1.0))
+        return false;
+    const double speed = record.groundSpeed;
+    const double lastSpeed = last.groundSpeed;
+    if ((lastSpeed > 5.0 && speed >= 10.0 * lastSpeed) || (speed > 5.0 && lastSpeed >= 10.0 * speed) ||
+        (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0))
+        return false;
+    if (aircraft.extrapolation > 0)
+        return true;
+    const double trackGap = lf_trackGap(record.track, last.track);
+    if (record.airborne && speed > 120.0 && trackGap <= 1.0 && elapsed <= kAirborneRepeatNm / speed * 3600.0)
+        return false;
+    if (!record.airborne && speed <= 30.0 && trackGap <= 2.0) {
+        const double limit = speed == 0.0 ? 15.0 : std::min(kGroundRepeatNm / speed * 3600.0, 15.0);
+        if (elapsed <= limit)
+            return false;
+    }
+    return true;
+}
+
+void gf_endExtrapolation(LiveAircraft& aircraft) {
+    aircraft.extrapolation = 0;
+    aircraft.maxAdvance = 3000;
+    aircraft.maxDelay = aircraft.takeOffRoll ? 5000 : 3000;
+}
+
+void lf_appendSample(LiveAircraft& aircraft, TrafficSample sample) {
+    if (aircraft.samples.size() > kMaxQueuedSamples) {
+        gf_removeAiAircraft(aircraft);
+        return;
+    }
+    if (aircraft.samples.empty()) {
+        aircraft.samples.push_back(sample);
+        return;
+    }
+    switch (aircraft.phase) {
+    case PHASE_NEW:
+        if (!lf_stationaryTest(aircraft, sample))
+            return;
+        sample.dueTick = std::max(sample.dueTick, aircraft.samples.back().dueTick + 1);
+        aircraft.samples.push_back(sample);
+        return;
+    case PHASE_TAXI_TO_STAND:
+    case PHASE_PARKED:
+        if (aircraft.state < AI_IN_SIM || !lf_standArrivalTest(aircraft, sample))
+            return;
+        break;
+    case PHASE_PUSH_BACK:
+        lf_learnPushBackSide(aircraft, sample);
+        return;
+    case PHASE_PUSH_BACK_DONE:
+        if (!lf_pushBackEnded(aircraft, sample))
+            return;
+        break;
+    default:
+        if (aircraft.approach || aircraft.landingRoll ? !lf_turnTest(aircraft, sample)
+                                                      : !lf_movingTest(aircraft, sample))
+            return;
+        break;
+    }
+    lf_appendAfterGate(aircraft, sample);
+}
+
+void lf_leaveStand(LiveAircraft& aircraft) {
+    if (aircraft.extrapolation > 0) {
+        if (aircraft.phase == PHASE_PARKED) {
+            if (aircraft.landed) {
+                // The invented sample of a parked aircraft is due seven days
+                // after the one before it, so this is the time since then.
+                const std::int64_t sinceLast =
+                    std::int64_t{gf_tickNow()} - aircraft.samples.front().dueTick + 60480000;
+                if (sinceLast < lf_towLimitTicks(aircraft.category))
+                    aircraft.towed = true;
+                aircraft.landed = false;
+            }
+            aircraft.samples.front().dueTick = gf_tickNow() + 1;
+        }
+        gf_endExtrapolation(aircraft);
+    }
+    if (!aircraft.airline.empty() && aircraft.standCargo == aircraft.cargo) {
+        const HalfHourSlot now = gf_loadNowSlot();
+        if (gf_learnRealOption(aircraft.standId, aircraft, 1, now, 1))
+            gf_setLearnSlot(aircraft.hexId, static_cast<std::uint32_t>(now.hh));
+    }
+    for (Stand& stand : g_stands)
+        if (stand.number == aircraft.standId && aircraft.standId != 0)
+            stand.occupied = 0;
+}

@@ -1,0 +1,102 @@
+// The offline-learning step at the end of a scan: which generated files go
+// to TBLO[2024], what stays in my_thirdparty[2024], what the user is told.
+#include "airport_data/airport_folders.h"
+#include "airport_data/scan_results.h"
+#include "shell/status_window.h"
+#include "support/scan_test.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OfflineLearningTest : public test::ScanTest {
+protected:
+    // A generated file in my_thirdparty[2024] with these maker values.
+    static void generated(const std::string& icao, const std::string& publisher,
+                          const std::string& manufacturer = "", const std::string& creator = "") {
+        std::string parameters = test::parameter("airport_name", "") +
+                                 test::parameter("publisher", publisher) + test::parameter("altitude", "10");
+        if (publisher == "unknown")
+            parameters += test::parameter("manufacturer", manufacturer) + test::parameter("creator", creator);
+        test::writeFile(
+            gf_myThirdpartyFolder() / (icao + ".xml"),
+            test::airportFile(parameters, "<parkpos id=\"A1\" latitude=\"1\" longitude=\"1\" />\n"));
+    }
+    static void link(const std::string& icao) {
+        test::writeFile(gf_myThirdpartyFolder() / (icao + ".txt"),
+                        "archive/thirdparty/FlyTampa/" + icao + ".xml\r\n");
+    }
+};
+
+TEST_F(OfflineLearningTest, CopiesTheFilesTheMakerCanLearn) {
+    generated("LOWW", "FlyTampa");
+    link("LOWW");
+    generated("LSZH", "unknown", "Nobody Inc", "");
+    generated("EDDF", "unknown", "", "abc"); // no maker named
+    generated("EGLL", "Some Maker");         // no learned stock file
+    for (const char* icao : {"LOWW", "LSZH", "EDDF"})
+        serveLearnedStockFile(icao);
+
+    lf_copyForOfflineLearning();
+
+    const fs::path tblo = "TBLO2024";
+    EXPECT_TRUE(fs::exists(tblo / "LOWW.xml"));
+    EXPECT_TRUE(fs::exists(tblo / "LSZH.xml"));
+    EXPECT_FALSE(fs::exists(tblo / "EDDF.xml"));
+    EXPECT_FALSE(fs::exists(tblo / "EGLL.xml"));
+    // With a link file the archived file stays the source; the copy is the
+    // generated file's only place.
+    EXPECT_FALSE(fs::exists(gf_myThirdpartyFolder() / "LOWW.xml"));
+    EXPECT_TRUE(fs::exists(gf_myThirdpartyFolder() / "LOWW.txt"));
+    EXPECT_TRUE(fs::exists(gf_myThirdpartyFolder() / "LSZH.xml"));
+    EXPECT_TRUE(fs::exists(gf_myThirdpartyFolder() / "EDDF.xml"));
+    EXPECT_EQ(g_tbloCount.load(), 2);
+    EXPECT_EQ(g_statusWindow.offlineLearningCount.load(), 2u);
+    EXPECT_EQ(gf_statusText(&StatusWindowState::offlineLearningFolder), "TBLO2024");
+    EXPECT_TRUE(test::logHas("LOWW copied to TBLO2024/LOWW.xml\r\n"));
+    EXPECT_TRUE(test::logHas("===> zip folder \"TBLO2024\", and mail to \"" + g_makerSupportAddress +
+                             "\" please!\\n\r\n"));
+}
+
+TEST_F(OfflineLearningTest, TropicalSimKmciIsRemoved) {
+    generated("KMCI", "TropicalSim");
+    serveLearnedStockFile("KMCI");
+    lf_copyForOfflineLearning();
+    EXPECT_FALSE(fs::exists(gf_myThirdpartyFolder() / "KMCI.xml"));
+    EXPECT_FALSE(fs::exists("TBLO2024"));
+    EXPECT_TRUE(test::logHas("All your third party airports are done, no off line learning needed."));
+}
+
+TEST_F(OfflineLearningTest, NoneQualifies) {
+    generated("EGLL", "Some Maker");
+    test::writeFile("TBLO2024/OLD1.xml", "old");
+    lf_copyForOfflineLearning();
+    EXPECT_FALSE(fs::exists("TBLO2024"));
+    EXPECT_TRUE(fs::exists(gf_myThirdpartyFolder() / "EGLL.xml"));
+    EXPECT_TRUE(test::logHas("All your third party airports are done, no off line learning needed."));
+    EXPECT_EQ(g_tbloCount.load(), 0);
+}
+
+TEST_F(OfflineLearningTest, OnlyTheSelectedSimulatorsCopiesGo) {
+    for (const bool msfs2020 : {false, true}) {
+        selectSimulator(msfs2020);
+        test::writeFile("TBLO/OLD1.xml", "old");
+        test::writeFile("TBLO2024/OLD1.xml", "old");
+        // Nothing in my_thirdparty[2024]: no message either.
+        lf_copyForOfflineLearning();
+        EXPECT_EQ(fs::exists("TBLO"), !msfs2020);
+        EXPECT_EQ(fs::exists("TBLO2024"), msfs2020);
+        fs::remove_all("TBLO");
+        fs::remove_all("TBLO2024");
+    }
+    EXPECT_FALSE(test::logHas("off line learning"));
+}
+
+TEST_F(OfflineLearningTest, MissingFolderIsAnEmptyList) {
+    fs::remove_all(gf_myThirdpartyFolder());
+    EXPECT_NO_THROW(lf_copyForOfflineLearning());
+}
+
+} // namespace

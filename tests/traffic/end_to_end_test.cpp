@@ -1,0 +1,122 @@
+// The whole road of one live aircraft: the traffic service's answer, the
+// Traffic Reader, the intake, the traffic tick, the simulator link and the
+// embedded simulator, which ends up with the AI object.
+#include "core/data_base.h"
+#include "core/settings.h"
+#include "sim_link/support/link_test.h"
+#include "support/service_server.h"
+#include "traffic/intake.h"
+#include "traffic/support/traffic_test_support.h"
+#include "traffic/traffic.h"
+#include "traffic/traffic_tick.h"
+#include "traffic_client/rt_client.h"
+#include "traffic_client/rt_login.h"
+#include "traffic_client/rt_request.h"
+#include "traffic_client/service_key.h"
+#include "traffic_client/traffic_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kTitle = "Airbus A320 Neo Asobo";
+constexpr std::uint32_t kHexId = 0x4b1801;
+
+// One airliner climbing out north-east of Zurich, reported from a minute
+// ago on.
+json lf_scenario() {
+    json scenario = test::serviceScenario();
+    scenario["clock"] = {{"start", static_cast<double>(std::time(nullptr))}, {"rate", 1}};
+    scenario["staleSeconds"] = 600;
+    scenario["flights"] = {
+        {{"hex", "4b1801"},
+         {"type", "A320"},
+         {"registration", "HB-JLT"},
+         {"callsign", "SWR100"},
+         {"origin", "LSZH"},
+         {"destination", "EGLL"},
+         {"category", "A3"},
+         {"source", "adsb_icao"},
+         {"points",
+          {{{"t", -60}, {"lat", 47.50}, {"lon", 8.60}, {"alt", 6000}, {"gs", 250}, {"track", 45}},
+           {{"t", 600}, {"lat", 47.80}, {"lon", 9.00}, {"alt", 15000}, {"gs", 300}, {"track", 45}}}}}};
+    return scenario;
+}
+
+class TrafficEndToEndTest : public linktest::LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        test::useTrafficDataBase();
+        gf_resetTraffic();
+        gf_reserveTrafficContainers();
+        g_rtTransferLimits.connectSeconds = 2;
+        g_rtTransferLimits.totalSeconds = 2;
+        g_serviceKey = test::g_testServiceKey;
+    }
+    void TearDown() override {
+        gf_stopTrafficReader();
+        gf_resetTraffic();
+        gf_clearDataBase();
+        LinkTest::TearDown();
+    }
+    // One 10 ms wake of the main loop with the simulator's clock moving on.
+    void wake() {
+        clock->advanceSeconds(0.01);
+        dispatch();
+        gf_trafficTick();
+    }
+
+    test::ServiceServer server{lf_scenario()};
+};
+
+TEST_F(TrafficEndToEndTest, ReportedAircraftBecomesAnAiObject) {
+    start();
+    connect();
+    establishUser();
+    g_rangeNm.store(30.0);
+    g_rangeMetres.store(30 * 1852 + 10000);
+    const UserState user = gf_requestUserPosition();
+    g_userState.store(user);
+    g_rtTrafficClient.setReference(user.latitude, user.longitude);
+    gf_updateTrafficBox();
+    gf_authenticateRt();
+    ASSERT_FALSE(g_rtTrafficClient.guid.empty());
+    // The livery this hex id was seen with before.
+    g_liveTitleCache[kHexId] = kTitle;
+
+    gf_startTrafficReader();
+    ASSERT_TRUE(linktest::gf_waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); },
+                                     std::chrono::seconds(10)));
+    ASSERT_EQ(g_liveAircraft.size(), 1u);
+    EXPECT_EQ(g_liveAircraft[0].samples.size(), 5u);
+    gf_setMainLoopActive(true);
+
+    const auto inSimulator = [] {
+        const LiveAircraft* aircraft = gf_findLiveByHexId(kHexId);
+        return aircraft && aircraft->state == AI_IN_SIM;
+    };
+    for (int tick = 0; tick < 2000 && !inSimulator(); ++tick)
+        wake();
+    ASSERT_TRUE(inSimulator()) << test::logText();
+
+    const LiveAircraft& aircraft = *gf_findLiveByHexId(kHexId);
+    EXPECT_EQ(aircraft.callsign, "SWR100");
+    EXPECT_EQ(aircraft.phase, PHASE_AIRBORNE);
+    const auto objects = sim->world().objects;
+    const auto object = objects.find(aircraft.objectId);
+    ASSERT_NE(object, objects.end());
+    EXPECT_EQ(object->second.title, kTitle);
+    EXPECT_EQ(object->second.atcId, "SWR100");
+    // The positions the tick hands over reach the object.
+    for (int tick = 0; tick < 20; ++tick)
+        wake();
+    EXPECT_NEAR(sim->world().objects.at(aircraft.objectId).latitude, aircraft.position.latitude, 1e-6);
+    EXPECT_EQ(exitRequests().size(), 0u);
+}
+
+} // namespace
