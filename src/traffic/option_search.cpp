@@ -30,8 +30,8 @@ bool lf_neighbourConflict(const Stand& stand, const StandOption& option) {
     for (const std::uint32_t neighbour : stand.neighbours)
         for (const AiAircraft& parked : g_parkedAircraft)
             if (parked.standId == neighbour && parked.state == AI_IN_SIM) {
-                if (gf_distanceNm(parked.parkedLatitude, parked.parkedLongitude, stand.latitude, stand.longitude) <
-                    parked.halfWingspanNm + halfSpan)
+                if (gf_distanceNm(parked.parkedLatitude, parked.parkedLongitude, stand.latitude,
+                                  stand.longitude) < parked.halfWingspanNm + halfSpan)
                     return true;
                 break;
             }
@@ -93,7 +93,8 @@ bool lf_isExcluded(const StandOption& option, const std::vector<ParkingPick>& fo
     if (lf_planHasAircraft(option))
         return true;
     for (const LiveParkedTime& live : g_liveParkedTimes)
-        if (lf_equalNonEmpty(option.callsign, live.callsign) || lf_equalNonEmpty(option.callsign2, live.callsign))
+        if (lf_equalNonEmpty(option.callsign, live.callsign) ||
+            lf_equalNonEmpty(option.callsign2, live.callsign))
             return true;
     for (const AiAircraft& parked : g_parkedAircraft) {
         if (parked.forParkTraffic == 0 || parked.state != AI_IN_SIM)
@@ -109,11 +110,12 @@ bool lf_isExcluded(const StandOption& option, const std::vector<ParkingPick>& fo
 } // namespace
 
 bool lf_planHasAircraft(const StandOption& option) {
-    return std::any_of(g_staticParkingPlan.begin(), g_staticParkingPlan.end(), [&](const StaticParkingEntry& entry) {
-        return lf_equalNonEmpty(entry.callsign, option.callsign) ||
-               lf_equalNonEmpty(entry.callsign, option.callsign2) ||
-               lf_equalNonEmpty(entry.registration, option.registration);
-    });
+    return std::any_of(g_staticParkingPlan.begin(), g_staticParkingPlan.end(),
+                       [&](const StaticParkingEntry& entry) {
+                           return lf_equalNonEmpty(entry.callsign, option.callsign) ||
+                                  lf_equalNonEmpty(entry.callsign, option.callsign2) ||
+                                  lf_equalNonEmpty(entry.registration, option.registration);
+                       });
 }
 
 bool gf_optionStaysNextHalfHour(const Stand& stand, const StandOption& option, HalfHourSlot slot) {
@@ -134,7 +136,8 @@ void lf_searchStands(HalfHourSlot slot, bool soft, std::int32_t fit, std::vector
     candidates.reserve(256);
 
     for (Stand& stand : g_stands) {
-        if (stand.blocked != 0 || stand.taken != 0 || stand.neighbourTaken != 0 || (stand.heli != 0 && !helicopters))
+        if (stand.blocked != 0 || stand.taken != 0 || stand.neighbourTaken != 0 ||
+            (stand.heli != 0 && !helicopters))
             continue;
         candidates.clear();
         for (const StandOption& option : stand.options)

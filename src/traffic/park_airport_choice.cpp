@@ -75,8 +75,9 @@ bool lf_neighbourStandIsCloser(const Airport& best, const Airport& neighbour, co
         gf_readDestApfForClosestStand(neighbour.code, position.lat, position.lon, neighbourStand);
     if (toNeighbour >= toBest)
         return false;
-    gf_log(fmt::format("Airport {} is closest, but stand {} at neighbouring airport {} is closest at {:.0F} meters ...",
-                       best.code, neighbourStand, neighbour.code, toNeighbour * 1852.0));
+    gf_log(fmt::format(
+        "Airport {} is closest, but stand {} at neighbouring airport {} is closest at {:.0F} meters ...",
+        best.code, neighbourStand, neighbour.code, toNeighbour * 1852.0));
     return true;
 }
 
@@ -130,8 +131,8 @@ void gf_chooseParkAirport(const LatLon& position, bool atStart) {
         if (!airport) {
             gf_showMessage("User aircraft on the ground, no airport in sight", true);
         } else if (!gf_airportFileAvailable(airport->code)) {
-            gf_showMessage(fmt::format("User aircraft on the ground at {}, no airport file found", airport->code),
-                           true);
+            gf_showMessage(
+                fmt::format("User aircraft on the ground at {}, no airport file found", airport->code), true);
         } else {
             gf_log(fmt::format("User aircraft on the ground at {}", airport->code));
             gf_setParkAirport(airport->code);
@@ -156,13 +157,14 @@ void gf_keepOrLeaveParkAirport(const LatLon& position) {
     const double range = AIRPORT_RANGE.get();
     if (distance <= range && lf_lowEnough()) {
         const ParkAirport first = lf_firstParkAirport();
-        if (first.icao.empty() || first.icao == place.icao || first.distanceNm > range || first.distanceNm > distance)
+        if (first.icao.empty() || first.icao == place.icao || first.distanceNm > range ||
+            first.distanceNm > distance)
             return;
         gf_log(fmt::format("\n{} {} is in sight ({:.1F} nm), parked aircraft at {} will be removed first",
                            gf_logTimeStamp(), first.icao, first.distanceNm, lf_currentLabel()));
     } else {
-        gf_log(fmt::format("\n{} {} is out of sight ({:.1F} nm), parked aircraft will be removed", gf_logTimeStamp(),
-                           lf_currentLabel(), distance));
+        gf_log(fmt::format("\n{} {} is out of sight ({:.1F} nm), parked aircraft will be removed",
+                           gf_logTimeStamp(), lf_currentLabel(), distance));
     }
     gf_clearParking();
 }

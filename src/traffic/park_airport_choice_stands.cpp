@@ -85,7 +85,8 @@ void lf_rememberUserStand(const ParkAirportPlace& place) {
             return;
         g_parkAirports.front().reservedStand = stand;
     } else {
-        g_parkAirports.insert(g_parkAirports.begin(), ParkAirport{place.icao, stand, place.latitude, place.longitude});
+        g_parkAirports.insert(g_parkAirports.begin(),
+                              ParkAirport{place.icao, stand, place.latitude, place.longitude});
     }
     gf_saveReservedStand();
 }
@@ -220,7 +221,8 @@ void gf_saveLearnedUpdates() {
                                    g_parkingChanged.load() ? "and one or more parameter changes" : ""),
                        true);
     else
-        gf_showMessage(fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()), true);
+        gf_showMessage(fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()),
+                       true);
 }
 
 void gf_leaveParkAirport() {

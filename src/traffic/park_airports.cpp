@@ -9,8 +9,8 @@
 #include "core/text_utils.h"
 #include "shell/status_window.h"
 #include "sim_link/user_aircraft.h"
-#include "traffic/stand_ins.h"
 #include "traffic/park_airport.h"
+#include "traffic/stand_ins.h"
 #include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 
@@ -98,8 +98,8 @@ bool lf_readParkAirportLine(const std::string& line, std::vector<ParkAirport>& a
         gf_logError(fmt::format("{}:{} double, skipped", kFileName, airport->code));
         return true;
     }
-    airports.push_back(
-        ParkAirport{airport->code, fields.size() == 2 ? fields[1] : std::string(), airport->lat, airport->lon, 0.0});
+    airports.push_back(ParkAirport{airport->code, fields.size() == 2 ? fields[1] : std::string(),
+                                   airport->lat, airport->lon, 0.0});
     return true;
 }
 
@@ -125,7 +125,8 @@ void lf_addThirdpartyAirports(std::vector<ParkAirport>& airports) {
         ++added;
     }
     if (added > 0)
-        gf_log(fmt::format("{} park airport{} added from my_thirdparty folder(-s) ", added, gf_pluralS(added)));
+        gf_log(
+            fmt::format("{} park airport{} added from my_thirdparty folder(-s) ", added, gf_pluralS(added)));
 }
 
 } // namespace
@@ -144,10 +145,11 @@ bool gf_readParkAirports() {
         gf_log(fmt::format("{} park airport{} read from \"{}\"", airports.size(), gf_pluralS(airports.size()),
                            kFileName));
     if (airports.size() > g_manyParkAirports)
-        gf_showMessage(fmt::format("Warning: There are a lot of airports ({}) in {}, that will cost ORVL much cpu "
-                                   "time, and may give stutters",
-                                   airports.size(), kFileName),
-                       true);
+        gf_showMessage(
+            fmt::format("Warning: There are a lot of airports ({}) in {}, that will cost ORVL much cpu "
+                        "time, and may give stutters",
+                        airports.size(), kFileName),
+            true);
     lf_addThirdpartyAirports(airports);
     const std::lock_guard lock(g_parkAirportsMutex);
     g_parkAirports = std::move(airports);

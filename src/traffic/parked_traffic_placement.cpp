@@ -50,10 +50,10 @@ bool lf_touchesPlannedNeighbour(const Stand& stand, double halfSpan) {
             if (entry.standId != neighbour)
                 continue;
             const Stand* other = gf_findStandById(neighbour);
-            const double distance = other == nullptr
-                                        ? gf_distanceNm(stand.latitude, stand.longitude, 0.0, 0.0)
-                                        : gf_distanceNm(stand.latitude, stand.longitude, other->latitude,
-                                                        other->longitude);
+            const double distance =
+                other == nullptr
+                    ? gf_distanceNm(stand.latitude, stand.longitude, 0.0, 0.0)
+                    : gf_distanceNm(stand.latitude, stand.longitude, other->latitude, other->longitude);
             if (distance < gf_wingspanOf(entry.type) + halfSpan)
                 return true;
             break;
@@ -67,7 +67,8 @@ bool lf_touchesPlannedNeighbour(const Stand& stand, double halfSpan) {
 bool lf_isLiveTwinOfParkTraffic(const ParkTrafficRecord& record, const LiveAircraft& live) {
     if (live.hexId == record.hexId)
         return true;
-    if (!record.callsign.empty() && (live.callsign == record.callsign || live.callsign == record.callsign + "_"))
+    if (!record.callsign.empty() &&
+        (live.callsign == record.callsign || live.callsign == record.callsign + "_"))
         return true;
     return !record.registration.empty() && live.registration == record.registration;
 }
@@ -91,10 +92,9 @@ bool lf_settleParkTrafficStand(const Stand& stand, const ParkTrafficRecord& reco
     std::string callsign = parked.callsign;
     if (!callsign.empty())
         callsign.pop_back();
-    g_staticParkingPlan.push_back(StaticParkingEntry{parked.parkTrafficHexId, gf_parkedAge(parked.parkedSince, now),
-                                                     parked.airline,
-                                                     parked.type, parked.standId, callsign, "", parked.registration,
-                                                     1, 1});
+    g_staticParkingPlan.push_back(
+        StaticParkingEntry{parked.parkTrafficHexId, gf_parkedAge(parked.parkedSince, now), parked.airline,
+                           parked.type, parked.standId, callsign, "", parked.registration, 1, 1});
     handled = true;
     return true;
 }
@@ -114,8 +114,8 @@ void lf_placeParkTrafficRecord(std::int64_t wanted, const ParkTrafficRecord& rec
 
     Stand* stand = gf_freeStandNear(record.lat, record.lon, aircraft, g_parkTrafficStandNm, false);
     if (stand == nullptr) {
-        gf_logIndented(fmt::format("[{:10}: {:8x} {:8} {:12} ===> could not find a stand for PT's {}]", record.stand,
-                                   record.hexId, record.callsign, record.registration,
+        gf_logIndented(fmt::format("[{:10}: {:8x} {:8} {:12} ===> could not find a stand for PT's {}]",
+                                   record.stand, record.hexId, record.callsign, record.registration,
                                    gf_latLonText(LatLon{record.lat, record.lon})));
         return;
     }
@@ -129,9 +129,9 @@ void lf_placeParkTrafficRecord(std::int64_t wanted, const ParkTrafficRecord& rec
             break;
     if (handled)
         return;
-    g_staticParkingPlan.push_back(StaticParkingEntry{record.hexId, record.age, descriptor.airline, descriptor.type,
-                                                     stand->number, record.callsign, "", record.registration, 1,
-                                                     1});
+    g_staticParkingPlan.push_back(StaticParkingEntry{record.hexId, record.age, descriptor.airline,
+                                                     descriptor.type, stand->number, record.callsign, "",
+                                                     record.registration, 1, 1});
     gf_markStandAssigned(*stand);
 }
 

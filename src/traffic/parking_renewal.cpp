@@ -105,9 +105,9 @@ bool lf_adjustForParkTraffic(std::uint8_t switchedOn) {
     gf_log(fmt::format("{} parking position{} from PT", planned, planned == 1 ? "" : "s"));
     if (!RT_PARKTRAFFIC_ONLY.get())
         return true;
-    gf_showMessage(
-        fmt::format("ParkTraffic changes: {} to be removed, {} to be added", g_parkingRemovals.size(), planned),
-        true);
+    gf_showMessage(fmt::format("ParkTraffic changes: {} to be removed, {} to be added",
+                               g_parkingRemovals.size(), planned),
+                   true);
     gf_applyParkingRemovals();
     return false;
 }
@@ -201,7 +201,8 @@ void lf_reconcileWithParkTraffic(std::uint8_t switchedOn, AiAircraft& parked) {
         if (switchedOn != 0)
             return;
         const auto entry = std::find_if(plan.begin(), plan.end(), [&](const StaticParkingEntry& e) {
-            return e.standId == parked.standId || (!e.callsign.empty() && e.callsign + "*" == parked.callsign);
+            return e.standId == parked.standId ||
+                   (!e.callsign.empty() && e.callsign + "*" == parked.callsign);
         });
         if (entry == plan.end())
             return;
@@ -296,12 +297,13 @@ void lf_reviewStaticParked(std::vector<StaticParkingEntry>& plan, HalfHourSlot s
         lf_addRemoval(parked.callsign, parked.standId);
 }
 
-bool lf_flagDepartingOption(KeptStatic& kept, const Stand& stand, const StandOption& option, HalfHourSlot slot) {
+bool lf_flagDepartingOption(KeptStatic& kept, const Stand& stand, const StandOption& option,
+                            HalfHourSlot slot) {
     std::string name = kept.callsign;
     if (!name.empty() && name.back() == '*')
         name.pop_back();
-    if (!option.inUse() || option.day != slot.day || option.callsign != name || option.airline != kept.airline ||
-        option.type != kept.type)
+    if (!option.inUse() || option.day != slot.day || option.callsign != name ||
+        option.airline != kept.airline || option.type != kept.type)
         return false;
     kept.replace = gf_optionStaysNextHalfHour(stand, option, slot) ? 0 : 1;
     return true;
@@ -364,8 +366,8 @@ void gf_adjustParking(std::uint8_t switchedOn) {
     if (!lf_adjustForParkTraffic(switchedOn))
         return;
 
-    const std::int64_t count = static_cast<std::int64_t>(g_liveParkedTimes.size() + g_staticParkingPlan.size() +
-                                                         g_keptStatics.size());
+    const std::int64_t count = static_cast<std::int64_t>(g_liveParkedTimes.size() +
+                                                         g_staticParkingPlan.size() + g_keptStatics.size());
     for (const KeptStatic& kept : g_keptStatics)
         lf_markStandOf(kept.standId);
     if (wanted > count)
@@ -374,9 +376,10 @@ void gf_adjustParking(std::uint8_t switchedOn) {
         lf_reviewStaticParked(g_staticParkingPlan, slot, parked);
 
     const HalfHourSlot now = gf_loadNowSlot();
-    std::stable_sort(g_keptStatics.begin(), g_keptStatics.end(), [now](const KeptStatic& a, const KeptStatic& b) {
-        return gf_parkedAge(a.parkedSince, now) < gf_parkedAge(b.parkedSince, now);
-    });
+    std::stable_sort(g_keptStatics.begin(), g_keptStatics.end(),
+                     [now](const KeptStatic& a, const KeptStatic& b) {
+                         return gf_parkedAge(a.parkedSince, now) < gf_parkedAge(b.parkedSince, now);
+                     });
     lf_flagDepartingKept(slot);
     lf_replaceDeparting();
     gf_sortPlanByAge(false);

@@ -70,4 +70,5 @@ bool lf_settleNeighbourConflict(AiAircraft& parked, double halfSpan, std::vector
 void lf_flagDepartingKept(HalfHourSlot slot);
 // Sets the record's replace flag when the option is the one it is shown for
 // and the aircraft leaves within the slot; true when the option was that one.
-bool lf_flagDepartingOption(KeptStatic& kept, const Stand& stand, const StandOption& option, HalfHourSlot slot);
+bool lf_flagDepartingOption(KeptStatic& kept, const Stand& stand, const StandOption& option,
+                            HalfHourSlot slot);

@@ -18,7 +18,8 @@ void lf_addParkedTime(const AiAircraft& aircraft, HalfHourSlot now, std::int32_t
     sum += lf_halfHoursSince(aircraft.parkedSince, now);
 }
 
-void lf_addLiveParkedTime(const LiveAircraft& aircraft, HalfHourSlot now, std::int32_t& count, std::int64_t& sum) {
+void lf_addLiveParkedTime(const LiveAircraft& aircraft, HalfHourSlot now, std::int32_t& count,
+                          std::int64_t& sum) {
     lf_addParkedTime(aircraft, now, count, sum);
 }
 

@@ -21,7 +21,8 @@ std::int32_t gf_countLiveParked(std::uint8_t updateGauge);
 // One aircraft of the count: counted, and its half-hours at the stand up to
 // now added when now is later than its parked-since slot.
 void lf_addParkedTime(const AiAircraft& aircraft, HalfHourSlot now, std::int32_t& count, std::int64_t& sum);
-void lf_addLiveParkedTime(const LiveAircraft& aircraft, HalfHourSlot now, std::int32_t& count, std::int64_t& sum);
+void lf_addLiveParkedTime(const LiveAircraft& aircraft, HalfHourSlot now, std::int32_t& count,
+                          std::int64_t& sum);
 
 // The gauge of count aircraft with sum half-hours: hours on average, counting
 // the half-hour in progress as half an hour; 0 without aircraft.

@@ -162,7 +162,8 @@ void gf_countStandUpdate() {
 }
 
 std::vector<Stand>::iterator gf_findStandByName(const std::string& name) {
-    return std::find_if(g_stands.begin(), g_stands.end(), [&](const Stand& stand) { return stand.id == name; });
+    return std::find_if(g_stands.begin(), g_stands.end(),
+                        [&](const Stand& stand) { return stand.id == name; });
 }
 
 Stand* gf_findStandById(std::uint32_t standId) {
@@ -181,14 +182,15 @@ void gf_markStandAssigned(Stand& stand) {
             other->neighbourTaken = 1;
 }
 
-bool gf_learnRealOption(std::uint32_t standId, LiveAircraft& aircraft, std::uint8_t tracking, HalfHourSlot slot,
-                        std::uint8_t erase) {
+bool gf_learnRealOption(std::uint32_t standId, LiveAircraft& aircraft, std::uint8_t tracking,
+                        HalfHourSlot slot, std::uint8_t erase) {
     if (g_stands.empty() || aircraft.registration.empty() || !gf_hasCallsign(aircraft))
         return false;
     return lf_learnGuarded(standId, aircraft, false, tracking, slot, erase);
 }
 
-bool lf_learnSoftOption(std::uint32_t standId, LiveAircraft& aircraft, std::uint8_t tracking, HalfHourSlot slot) {
+bool lf_learnSoftOption(std::uint32_t standId, LiveAircraft& aircraft, std::uint8_t tracking,
+                        HalfHourSlot slot) {
     if (g_stands.empty())
         return false;
     return lf_learnGuarded(standId, aircraft, true, tracking, slot, 0);
@@ -210,7 +212,8 @@ bool lf_learningDue(HalfHourSlot slot, std::uint32_t hexId, std::uint8_t force) 
 }
 
 void lf_learnSoftOnDisappear(LiveAircraft& aircraft) {
-    if (!LEARN_SOFT.get() || g_softLearningAllowed == 0 || aircraft.standId != 0 || !lf_nearParkAirport(aircraft))
+    if (!LEARN_SOFT.get() || g_softLearningAllowed == 0 || aircraft.standId != 0 ||
+        !lf_nearParkAirport(aircraft))
         return;
     const HalfHourSlot slot = gf_currentDaySlot();
 
@@ -227,7 +230,8 @@ void lf_learnSoftOnDisappear(LiveAircraft& aircraft) {
     if (!lf_learningDue(slot, aircraft.hexId, 0))
         return;
     for (const Stand& stand : g_stands)
-        if (gf_findOptionNearSlot(stand.options, slot.day, slot.hh, aircraft.registration) != stand.options.end())
+        if (gf_findOptionNearSlot(stand.options, slot.day, slot.hh, aircraft.registration) !=
+            stand.options.end())
             return;
     Stand* chosen = gf_chooseStand(slot, aircraft, true);
     if (chosen == nullptr)

@@ -56,7 +56,8 @@ bool lf_runPass(HalfHourSlot slot, const AiAircraft& aircraft, const StandFilter
         if (rule == PassRule::bySize) {
             if (!gf_fitsStand(aircraft, stand) || !gf_isSlotFree(stand.options, slot))
                 continue;
-            rank = static_cast<std::int32_t>(std::lround((stand.radius - aircraft.halfWingspanNm) / lf_sizeStep(aircraft)));
+            rank = static_cast<std::int32_t>(
+                std::lround((stand.radius - aircraft.halfWingspanNm) / lf_sizeStep(aircraft)));
         } else {
             // In nautical miles, so 0 for every real stand: these passes rank
             // by the match alone.
@@ -178,7 +179,8 @@ Stand* gf_chooseStand(HalfHourSlot slot, const AiAircraft& aircraft, bool retry)
         lf_collectStandCandidates(slot, false, aircraft, candidates);
     } else {
         const std::string icao = gf_parkAirportPlace().icao;
-        const bool gate = (!icao.empty() && icao.front() == 'K') || gf_randomEngine()() % 100 >= kRampFirstPercent;
+        const bool gate =
+            (!icao.empty() && icao.front() == 'K') || gf_randomEngine()() % 100 >= kRampFirstPercent;
         lf_collectStandCandidates(slot, gate, aircraft, candidates);
         if (candidates.empty())
             lf_collectStandCandidates(slot, !gate, aircraft, candidates);
@@ -191,17 +193,19 @@ Stand* gf_chooseStand(HalfHourSlot slot, const AiAircraft& aircraft, bool retry)
     }
     if (candidates.size() >= 2) {
         std::shuffle(candidates.begin(), candidates.end(), gf_randomEngine());
-        std::stable_sort(candidates.begin(), candidates.end(), [](const StandCandidate& a, const StandCandidate& b) {
-            return a.match != b.match ? a.match > b.match : a.sizeRank < b.sizeRank;
-        });
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const StandCandidate& a, const StandCandidate& b) {
+                             return a.match != b.match ? a.match > b.match : a.sizeRank < b.sizeRank;
+                         });
     }
     const auto stand = gf_findStandByName(candidates.front().name);
     return stand == g_stands.end() ? nullptr : &*stand;
 }
 
-bool lf_copyCoupledCallsigns(const StandOption& option, HalfHourSlot slot, std::int32_t first, std::int32_t last,
-                             const std::string& name, AiAircraft& aircraft) {
-    if (!option.inUse() || option.day != slot.day || option.airline != aircraft.airline || option.callsign2.empty())
+bool lf_copyCoupledCallsigns(const StandOption& option, HalfHourSlot slot, std::int32_t first,
+                             std::int32_t last, const std::string& name, AiAircraft& aircraft) {
+    if (!option.inUse() || option.day != slot.day || option.airline != aircraft.airline ||
+        option.callsign2.empty())
         return false;
     if (option.callsign != name && option.callsign2 != name)
         return false;

@@ -39,14 +39,16 @@ std::int64_t lf_percentOf(std::int64_t count, std::size_t stands) {
 }
 
 std::int64_t lf_takenStands() {
-    return std::count_if(g_stands.begin(), g_stands.end(), [](const Stand& stand) { return stand.taken != 0; });
+    return std::count_if(g_stands.begin(), g_stands.end(),
+                         [](const Stand& stand) { return stand.taken != 0; });
 }
 
 // What is left after a pass reached the wanted number: the surplus of the
 // last level goes at random, the rest of the surplus from the end.
 void lf_trimPicks(std::int64_t wanted, std::int64_t already, std::vector<ParkingPick>& found,
                   std::vector<ParkingPick>& accumulated) {
-    const std::int64_t surplus = already + static_cast<std::int64_t>(accumulated.size() + found.size()) - wanted;
+    const std::int64_t surplus =
+        already + static_cast<std::int64_t>(accumulated.size() + found.size()) - wanted;
     if (surplus > 0 && !found.empty())
         lf_dropRandomPicks(surplus, found);
     accumulated.insert(accumulated.end(), found.begin(), found.end());
@@ -59,10 +61,10 @@ void lf_logFoundPositions(std::int64_t added, bool soft, HalfHourSlot slot, std:
     if (added <= 0)
         return;
     const std::string when = WEEK.get() ? std::string(", week") : fmt::format(", day {}", slot.day);
-    gf_log(fmt::format("{} {} position{} found, Max fit={} hours{}{}", added, soft ? "soft" : "real",
-                       added >= 2 ? "s" : "", lf_hoursText(MAX_FIT.get()), when,
-                       fmt::format(", hh:{} or {} hrs fit: {} hour", slot.hh, lf_hoursText(slot.hh),
-                                   lf_hoursText(fit))));
+    gf_log(fmt::format(
+        "{} {} position{} found, Max fit={} hours{}{}", added, soft ? "soft" : "real", added >= 2 ? "s" : "",
+        lf_hoursText(MAX_FIT.get()), when,
+        fmt::format(", hh:{} or {} hrs fit: {} hour", slot.hh, lf_hoursText(slot.hh), lf_hoursText(fit))));
 }
 
 void lf_clearStandMarks() {
@@ -78,8 +80,8 @@ void lf_clearStandMarks() {
 void lf_finishPlan(HalfHourSlot slot) {
     if (!RT_PARKTRAFFIC_ONLY.get()) {
         const std::size_t fromParkTraffic = g_staticParkingPlan.size();
-        gf_log(fmt::format("{} parking position{} from PT", fromParkTraffic,
-                           fromParkTraffic == 1 ? "" : "s"));
+        gf_log(
+            fmt::format("{} parking position{} from PT", fromParkTraffic, fromParkTraffic == 1 ? "" : "s"));
         const std::int64_t wanted = gf_wantedParkCount();
         if (wanted > static_cast<std::int64_t>(fromParkTraffic))
             lf_planFromOptions(slot, wanted, static_cast<std::int64_t>(fromParkTraffic));
@@ -127,8 +129,8 @@ std::int64_t gf_wantedParkCount() {
 
 HalfHourSlot gf_logParkingDay() {
     const HalfHourSlot slot = gf_loadNowSlot();
-    gf_log(fmt::format("\n{} (utc) It is day {} ({}), {} hours", gf_logTimeStamp(), slot.day, gf_dayName(slot.day),
-                       lf_hoursText(slot.hh)));
+    gf_log(fmt::format("\n{} (utc) It is day {} ({}), {} hours", gf_logTimeStamp(), slot.day,
+                       gf_dayName(slot.day), lf_hoursText(slot.hh)));
     return slot;
 }
 
@@ -213,20 +215,22 @@ void lf_planFromOptions(HalfHourSlot slot, std::int64_t wanted, std::int64_t alr
     accumulated.reserve(512);
     if (lf_searchFitLevels(slot, false, wanted, found, accumulated))
         lf_trimPicks(wanted, already, found, accumulated);
-    if (already + static_cast<std::int64_t>(accumulated.size()) < wanted && (PARK_SOFT.get() || PARK_FAKE.get())) {
+    if (already + static_cast<std::int64_t>(accumulated.size()) < wanted &&
+        (PARK_SOFT.get() || PARK_FAKE.get())) {
         if (lf_searchFitLevels(slot, true, wanted, found, accumulated))
             lf_trimPicks(wanted, already, found, accumulated);
     }
     for (const ParkingPick& pick : accumulated)
         g_staticParkingPlan.push_back(StaticParkingEntry{0, pick.fit, pick.airline, pick.type, pick.standId,
-                                                         pick.callsign, pick.secondCallsign, pick.registration, 0,
-                                                         pick.stays});
+                                                         pick.callsign, pick.secondCallsign,
+                                                         pick.registration, 0, pick.stays});
 }
 
 void gf_computeStaticParking() {
     const HalfHourSlot slot = gf_logParkingDay();
-    gf_showMessage("Making changes to airport parking parameters is disabled while static parking takes place ...",
-                   false);
+    gf_showMessage(
+        "Making changes to airport parking parameters is disabled while static parking takes place ...",
+        false);
     g_staticParkingPlan.clear();
     g_liveParkedTimes.clear();
     g_keptStatics.clear();

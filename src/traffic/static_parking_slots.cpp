@@ -35,8 +35,9 @@ bool gf_slotIsLater(HalfHourSlot a, HalfHourSlot b) {
 }
 
 std::int32_t gf_halfHourDistance(HalfHourSlot a, HalfHourSlot b) {
-    std::int32_t distance = (static_cast<std::int32_t>(b.day) - static_cast<std::int32_t>(a.day)) * g_halfHoursPerDay +
-                            b.hh - a.hh;
+    std::int32_t distance =
+        (static_cast<std::int32_t>(b.day) - static_cast<std::int32_t>(a.day)) * g_halfHoursPerDay + b.hh -
+        a.hh;
     if (b.day == 1 && a.day == 7)
         distance += g_halfHoursPerWeek;
     return distance;
@@ -44,7 +45,7 @@ std::int32_t gf_halfHourDistance(HalfHourSlot a, HalfHourSlot b) {
 
 std::int32_t gf_parkedAge(HalfHourSlot since, HalfHourSlot now) {
     const std::int32_t age =
-        (static_cast<std::int32_t>(now.day) - static_cast<std::int32_t>(since.day)) * g_halfHoursPerDay + now.hh -
-        since.hh;
+        (static_cast<std::int32_t>(now.day) - static_cast<std::int32_t>(since.day)) * g_halfHoursPerDay +
+        now.hh - since.hh;
     return ((age % g_halfHoursPerWeek) + g_halfHoursPerWeek) % g_halfHoursPerWeek;
 }

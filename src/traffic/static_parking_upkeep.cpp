@@ -48,13 +48,13 @@ bool lf_liveAircraftInTheWay(const StaticParkingEntry& entry, const Stand* stand
                                    gf_standText(entry.standId), entry.callsign, live.callsign));
             return true;
         }
-        if (stand != nullptr &&
-            std::find(stand->neighbours.begin(), stand->neighbours.end(), live.standId) != stand->neighbours.end()) {
+        if (stand != nullptr && std::find(stand->neighbours.begin(), stand->neighbours.end(), live.standId) !=
+                                    stand->neighbours.end()) {
             if (LOG.get())
-                gf_log(fmt::format("{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly "
-                                   "colliding",
-                                   gf_standText(entry.standId), entry.callsign, live.callsign,
-                                   gf_standText(live.standId)));
+                gf_log(fmt::format(
+                    "{:8}: no static parking for {}, live aircraft {} is adjacent at {}, possibly "
+                    "colliding",
+                    gf_standText(entry.standId), entry.callsign, live.callsign, gf_standText(live.standId)));
             return true;
         }
     }
@@ -89,7 +89,8 @@ CreationRequest lf_creationRequest(const AiAircraft& aircraft, const Stand& stan
 std::string gf_staticCallsign(const StaticParkingEntry& entry, std::uint32_t counter) {
     if (entry.callsign.empty())
         return fmt::format("{}{}{}", entry.airline, counter, "*");
-    std::string callsign = entry.stays != 0 || entry.secondCallsign.empty() ? entry.callsign : entry.secondCallsign;
+    std::string callsign =
+        entry.stays != 0 || entry.secondCallsign.empty() ? entry.callsign : entry.secondCallsign;
     while (!callsign.empty() && callsign.back() == '_')
         callsign.pop_back();
     if (callsign.empty() || callsign.back() != '*')
@@ -131,9 +132,9 @@ void gf_prepareNextStatic() {
 void gf_enforceMaxPark(std::uint8_t extra) {
     if (RT_PARKTRAFFIC_ONLY.get())
         return;
-    const std::int64_t live = std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(), [](const LiveAircraft& a) {
-        return a.phase == PHASE_PARKED && a.state == AI_IN_SIM;
-    });
+    const std::int64_t live =
+        std::count_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                      [](const LiveAircraft& a) { return a.phase == PHASE_PARKED && a.state == AI_IN_SIM; });
     const std::int64_t maxPark = g_statusWindow.maxPark.load();
 
     if (!INITIAL_LOAD_ONLY.get() && maxPark > 0 && extra + live > maxPark) {
@@ -146,15 +147,16 @@ void gf_enforceMaxPark(std::uint8_t extra) {
             }
     }
 
-    const std::int64_t statics = std::count_if(g_parkedAircraft.begin(), g_parkedAircraft.end(), [](const AiAircraft& a) {
-        return a.state == AI_IN_SIM || a.state == AI_REMOVING;
-    });
+    const std::int64_t statics =
+        std::count_if(g_parkedAircraft.begin(), g_parkedAircraft.end(),
+                      [](const AiAircraft& a) { return a.state == AI_IN_SIM || a.state == AI_REMOVING; });
     if (statics < 1 || statics + extra + live <= maxPark)
         return;
     const HalfHourSlot now = gf_loadNowSlot();
-    std::stable_sort(g_parkedAircraft.begin(), g_parkedAircraft.end(), [now](const AiAircraft& a, const AiAircraft& b) {
-        return gf_parkedAge(a.parkedSince, now) < gf_parkedAge(b.parkedSince, now);
-    });
+    std::stable_sort(g_parkedAircraft.begin(), g_parkedAircraft.end(),
+                     [now](const AiAircraft& a, const AiAircraft& b) {
+                         return gf_parkedAge(a.parkedSince, now) < gf_parkedAge(b.parkedSince, now);
+                     });
     AiAircraft& longest = g_parkedAircraft.back();
     if (longest.state == AI_IN_SIM)
         gf_removeAiAircraft(longest);
@@ -168,7 +170,8 @@ void gf_removeSurplusLiveParked(std::int64_t count) {
     for (LiveAircraft& live : g_liveAircraft) {
         if (chosen.count(live.hexId) == 0)
             continue;
-        gf_log(fmt::format("live parked {} at {} removed", gf_aircraftText(live), gf_standText(live.standId)));
+        gf_log(
+            fmt::format("live parked {} at {} removed", gf_aircraftText(live), gf_standText(live.standId)));
         gf_removeAiAircraft(live);
     }
 }

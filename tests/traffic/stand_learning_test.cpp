@@ -24,7 +24,9 @@ protected:
     // Monday 10:00 UTC is half-hour 20.
     static constexpr HalfHourSlot monday(std::int32_t halfHour) { return {1, halfHour}; }
     Stand& d4() { return stand("D4"); }
-    std::string hoursOf(std::size_t option) const { return gf_bitsetToHours(g_stands[0].options.at(option).hours); }
+    std::string hoursOf(std::size_t option) const {
+        return gf_bitsetToHours(g_stands[0].options.at(option).hours);
+    }
 
     LiveAircraft* plane = nullptr;
 };

@@ -14,7 +14,8 @@ namespace {
 class StandSearchTest : public test::ParkingTest {
 protected:
     // An aircraft of the type at no stand.
-    static AiAircraft aircraft(const std::string& airline, const std::string& type, const std::string& callsign = "") {
+    static AiAircraft aircraft(const std::string& airline, const std::string& type,
+                               const std::string& callsign = "") {
         AircraftDescriptor descriptor;
         descriptor.airline = airline;
         descriptor.type = type;
@@ -22,7 +23,8 @@ protected:
         return AiAircraft(AircraftBase(descriptor), 0, 0.0, 0.0, 0.0, 0);
     }
     static std::string near(const AiAircraft& plane, double maxMetres, bool optionSearch) {
-        Stand* found = gf_freeStandNear(test::g_parkLat, test::g_parkLon, plane, maxMetres / 1852.0, optionSearch);
+        Stand* found =
+            gf_freeStandNear(test::g_parkLat, test::g_parkLon, plane, maxMetres / 1852.0, optionSearch);
         return found == nullptr ? "none" : found->id;
     }
     static std::string chosen(const AiAircraft& plane, HalfHourSlot slot = {1, 20}, bool retry = false) {

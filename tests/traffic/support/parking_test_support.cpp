@@ -34,12 +34,13 @@ void ParkingTest::SetUp() {
     g_wingspans["EC35"] = 10.2 * 0.5 / 1852.0;
     g_wingspans["B744"] = 64.4 * 0.5 / 1852.0;
     resetTrafficRun();
-    g_airports = {Airport{"EDDF", "FRA", 50.0333, 8.5706, 364.0}, Airport{"EHAM", "AMS", g_parkLat, g_parkLon, -11.0},
-                  Airport{"EHLE", "LEY", 52.4603, 5.5272, -13.0}, Airport{"KJFK", "JFK", 40.6398, -73.7789, 13.0}};
+    g_airports = {
+        Airport{"EDDF", "FRA", 50.0333, 8.5706, 364.0}, Airport{"EHAM", "AMS", g_parkLat, g_parkLon, -11.0},
+        Airport{"EHLE", "LEY", 52.4603, 5.5272, -13.0}, Airport{"KJFK", "JFK", 40.6398, -73.7789, 13.0}};
     gf_setParkAirportPlace(ParkAirportPlace{"EHAM", "AMS", g_parkLat, g_parkLon});
 
-    for (CheckBoxParameter* setting :
-         {&LOG, &WEEK, &PARK_SOFT, &PARK_FAKE, &INITIAL_LOAD_ONLY, &RT_PARKTRAFFIC_ONLY, &HELICOPTERS, &LEARN_SOFT})
+    for (CheckBoxParameter* setting : {&LOG, &WEEK, &PARK_SOFT, &PARK_FAKE, &INITIAL_LOAD_ONLY,
+                                       &RT_PARKTRAFFIC_ONLY, &HELICOPTERS, &LEARN_SOFT})
         setting->store(false);
     MAX_FIT.store(5);
     parking_percentage.store(100);
@@ -54,10 +55,10 @@ void ParkingTest::TearDown() {
     FolderTest::TearDown();
 }
 
-Stand& ParkingTest::addStand(const std::string& id, double north, double east, double radius, bool cargo, bool ramp,
-                             bool heli) {
-    lf_appendStand(id, {}, StandPosition{g_parkLat + latNorth(north), g_parkLon + lonEast(east), 0.5}, radius, cargo,
-                   ramp, heli);
+Stand& ParkingTest::addStand(const std::string& id, double north, double east, double radius, bool cargo,
+                             bool ramp, bool heli) {
+    lf_appendStand(id, {}, StandPosition{g_parkLat + latNorth(north), g_parkLon + lonEast(east), 0.5}, radius,
+                   cargo, ramp, heli);
     return g_stands.back();
 }
 
@@ -101,7 +102,8 @@ AiAircraft& ParkingTest::addStatic(const std::string& callsign, const std::strin
     descriptor.callsign = callsign;
     AircraftBase base(descriptor);
     base.hexId = static_cast<std::uint32_t>(g_parkedAircraft.size() + 1);
-    g_parkedAircraft.emplace_back(base, stand.number, stand.latitude, stand.longitude, stand.heading, stand.cargo);
+    g_parkedAircraft.emplace_back(base, stand.number, stand.latitude, stand.longitude, stand.heading,
+                                  stand.cargo);
     AiAircraft& aircraft = g_parkedAircraft.back();
     aircraft.state = state;
     aircraft.objectId = nextObjectId++;
@@ -110,13 +112,15 @@ AiAircraft& ParkingTest::addStatic(const std::string& callsign, const std::strin
     return aircraft;
 }
 
-LiveAircraft& ParkingTest::addLiveParked(std::uint32_t hexId, const std::string& callsign, const std::string& type,
-                                         const Stand& stand, std::int64_t minutesAgo) {
+LiveAircraft& ParkingTest::addLiveParked(std::uint32_t hexId, const std::string& callsign,
+                                         const std::string& type, const Stand& stand,
+                                         std::int64_t minutesAgo) {
     LiveAircraft& aircraft = addLive(hexId, callsign, type, 0.0, 0.0, PHASE_PARKED, AI_IN_SIM);
     aircraft.position.latitude = stand.latitude;
     aircraft.position.longitude = stand.longitude;
     aircraft.standId = stand.number;
-    aircraft.standArrivalTime = gf_clockTicks() - minutesAgo * g_clockTicksPerMinute - g_clockTicksPerMinute / 2;
+    aircraft.standArrivalTime =
+        gf_clockTicks() - minutesAgo * g_clockTicksPerMinute - g_clockTicksPerMinute / 2;
     aircraft.parkedSince = gf_loadNowSlot();
     return aircraft;
 }

@@ -50,8 +50,8 @@ protected:
     LiveAircraft& addLiveParked(std::uint32_t hexId, const std::string& callsign, const std::string& type,
                                 const Stand& stand, std::int64_t minutesAgo);
     // A live aircraft at a position in the given phase and state.
-    LiveAircraft& addLive(std::uint32_t hexId, const std::string& callsign, const std::string& type, double north,
-                          double east, std::uint32_t phase, std::uint32_t state);
+    LiveAircraft& addLive(std::uint32_t hexId, const std::string& callsign, const std::string& type,
+                          double north, double east, std::uint32_t phase, std::uint32_t state);
 
     static void setNow(std::uint32_t day, std::int32_t halfHour);
     static std::uint32_t nextObjectId;
