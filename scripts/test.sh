@@ -7,14 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
+# Each phase reports the minutes and seconds since the start.
+stamp() { echo "=== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
 for preset in release sanitize; do
-  echo "=== ${preset}: configure and build"
+  stamp "${preset}: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 
 for preset in release sanitize; do
-  echo "=== ${preset}: tests"
+  stamp "${preset}: tests"
   ctest --preset "$preset" -j "$jobs"
 done
 
@@ -23,8 +25,8 @@ done
 if [ -d scripts/checks.d ]; then
   for check in scripts/checks.d/*.sh; do
     [ -e "$check" ] || continue
-    echo "=== check: $(basename "$check")"
+    stamp "check: $(basename "$check")"
     "$check"
   done
 fi
-echo "=== all tests passed"
+stamp "all tests passed"

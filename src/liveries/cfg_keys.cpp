@@ -124,7 +124,7 @@ bool lf_readTexture(const std::string& line, std::string& texture) {
 
 bool lf_readAtcId(const std::string& line, std::string& atcId) {
     std::string quoted = gf_quotedText(lf_regexValue(line, "atc_id"));
-    if (quoted.size() < 5)
+    if (quoted.size() < MIN_REGISTRATION_LENGTH)
         return false;
     atcId = std::move(quoted);
     return true;

@@ -34,6 +34,9 @@ bool lf_readTitle(const std::string& line, std::string& title);
 // True (and texture set) only for a non-empty quoted value.
 bool lf_readTexture(const std::string& line, std::string& texture);
 // True (and atcId set) only for a quoted value of at least 5 characters.
+// A registration is at least this long once its quotes and blanks are gone.
+inline constexpr std::size_t MIN_REGISTRATION_LENGTH = 5;
+
 bool lf_readAtcId(const std::string& line, std::string& atcId);
 // True whenever the line is an icao_airline line: an empty value or "ZZZZ"
 // gives "ZZZ", any other value is taken upper-cased.

@@ -41,7 +41,7 @@ bool lf_endsWith(const std::string& text, std::string_view suffix) {
 }
 
 // Titles of two study-level aircraft families that have no AI model, and
-// (when the user asks) the stub liveries of some packages.
+// (when the user asks) the placeholder ("-STUB") liveries of some packages.
 bool lf_isUnwantedTitle(const std::string& title) {
     return title.find("FenixA320") != std::string::npos || title.find("PMDG 737") != std::string::npos ||
            (SUPPRESS_STUB.get() && lf_endsWith(title, "-STUB"));
@@ -71,7 +71,14 @@ std::string lf_registrationOfAtcId(const std::string& value, const std::string& 
             return {};
         }
     }
-    return pieces.size() == 1 ? pieces.front() : std::string();
+    if (pieces.size() != 1)
+        return {};
+    // The quoted value may hold blanks around a registration too short to be one.
+    if (pieces.front().size() < MIN_REGISTRATION_LENGTH) {
+        gf_logLine(fmt::format("regcode: {}, has fewer than {} chars in \"{}\"", pieces.front(), MIN_REGISTRATION_LENGTH, title));
+        return {};
+    }
+    return pieces.front();
 }
 
 enum class LineVerdict { Next, Taken, Refused, Unwanted };

@@ -115,7 +115,14 @@ std::string lf_ivaoRegistration(const std::string& value, const std::string& tit
         if (piece == "G-BAFM")
             return {};
     }
-    return pieces.size() == 1 ? pieces.front() : std::string();
+    if (pieces.size() != 1)
+        return {};
+    // The quoted value may hold blanks around a registration too short to be one.
+    if (pieces.front().size() < MIN_REGISTRATION_LENGTH) {
+        gf_logLine(fmt::format("regcode: {}, has fewer than {} chars in title: {}", pieces.front(), MIN_REGISTRATION_LENGTH, title));
+        return {};
+    }
+    return pieces.front();
 }
 
 // Reads the keys of the section's lines; false (and the section listed) when

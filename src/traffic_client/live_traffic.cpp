@@ -125,7 +125,8 @@ void lf_announceBlock(RtTrafficClient& client, const LiveTrafficRecord& record, 
 
 bool lf_readCallsign(RtTrafficClient& client, LiveTrafficRecord& record, const LiveConversionFrame& frame) {
     record.callsign = gf_entryText(client.entry, CALLSIGN);
-    if (record.callsign == "null" || record.callsign.find('@') != std::string::npos) {
+    // ranges::find: GCC 12 at -O3 reports a false overread for string::find here.
+    if (record.callsign == "null" || std::ranges::find(record.callsign, '@') != record.callsign.end()) {
         record.callsign.clear();
         return true;
     }

@@ -87,18 +87,18 @@ TEST_F(DownloaderTest, TargetInMissingFolderFailsWithoutATransfer) {
 }
 
 // Every way a transfer can fail: false, the target as it was, no leftovers.
-struct FailureCase {
+struct DownloadFailure {
     const char* name;
     emu::Fault fault;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) {
+void PrintTo(const DownloadFailure& c, std::ostream* out) {
     *out << c.name;
 }
 
 constexpr const char* kFile = "/downloads/file.zip";
 
-class DownloadFailureTest : public DownloaderTest, public ::testing::WithParamInterface<FailureCase> {};
+class DownloadFailureTest : public DownloaderTest, public ::testing::WithParamInterface<DownloadFailure> {};
 
 TEST_P(DownloadFailureTest, LeavesNoFile) {
     test::QuickTransferLimits quick;
@@ -117,12 +117,12 @@ TEST_P(DownloadFailureTest, LeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadFailureTest,
-                         ::testing::Values(FailureCase{"NotFound", emu::statusFault(kFile, 404)},
-                                           FailureCase{"ServerError", emu::statusFault(kFile, 500)},
-                                           FailureCase{"Redirect", emu::statusFault(kFile, 301)},
-                                           FailureCase{"Truncated", emu::truncateFault(kFile, 5000)},
-                                           FailureCase{"StallsMidBody", emu::stallFault(kFile, 100)},
-                                           FailureCase{"Hangs", emu::hangFault(kFile)}),
+                         ::testing::Values(DownloadFailure{"NotFound", emu::statusFault(kFile, 404)},
+                                           DownloadFailure{"ServerError", emu::statusFault(kFile, 500)},
+                                           DownloadFailure{"Redirect", emu::statusFault(kFile, 301)},
+                                           DownloadFailure{"Truncated", emu::truncateFault(kFile, 5000)},
+                                           DownloadFailure{"StallsMidBody", emu::stallFault(kFile, 100)},
+                                           DownloadFailure{"Hangs", emu::hangFault(kFile)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloaderTest, MissingFileIs404) {

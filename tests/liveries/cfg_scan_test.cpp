@@ -167,6 +167,7 @@ TEST_F(CfgScanTest, RegistrationsOfAtcId) {
         {"PH-BXA,PH-BXB", ""}, {"PH-BXA;rest ignored", "PH-BXA"},
         {"PH-BX*", ""},        {"PH-BXA,,PH-BXB", ""},
         {"ABCDEFGHIJKLM", ""}, {";PH-BXA", ""},
+        {"\"D-AI \"P;rest", ""}, {"\" D-AI\"", ""},
     };
     for (const auto& c : cases) {
         g_scannedTitles.clear();

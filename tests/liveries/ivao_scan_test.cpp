@@ -112,7 +112,7 @@ TEST_F(IvaoScanTest, RefusedSections) {
 TEST_F(IvaoScanTest, AtcIds) {
     const std::string path = modelFolder("IVAO_A320", {"ok"});
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"D-ABCD", "D-ABCD"}, {"D-ABCD,D-ABCE", ""}, {"D-ABC*", ""}, {"G-BAFM", ""}, {"ABCDEFGHIJKLM", ""}};
+        {"D-ABCD", "D-ABCD"}, {"D-ABCD,D-ABCE", ""}, {"D-ABC*", ""}, {"G-BAFM", ""}, {"ABCDEFGHIJKLM", ""}, {"\"D-AI \"", ""}};
     for (const auto& [value, atcId] : cases) {
         g_scannedTitles.clear();
         const auto liveries =

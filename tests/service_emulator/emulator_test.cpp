@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <httplib.h>
 
 namespace fs = std::filesystem;
 

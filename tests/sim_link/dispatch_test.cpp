@@ -6,6 +6,7 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "shell/status_window.h"
+#include "support/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 using namespace linktest;
 
 namespace {
-
-std::string lf_information() {
-    std::lock_guard lock(g_messageLine.mutex);
-    return g_messageLine.information;
-}
 
 struct OpenCase {
     const char* name;
@@ -121,7 +117,7 @@ TEST_F(LinkTest, UnrecognizedIdIsSilentUntilAUserPositionArrived) {
 
 TEST_F(LinkTest, ExceptionsLoggedShownOrThrown) {
     lf_raise(SIMCONNECT_EXCEPTION_TOO_MANY_OBJECTS);
-    EXPECT_EQ(lf_information(), "SimConnect: too many objects (max 1000)");
+    EXPECT_EQ(test::informationText(), "SimConnect: too many objects (max 1000)");
     lf_raise(SIMCONNECT_EXCEPTION_INVALID_DATA_SIZE);
     lf_raise(SIMCONNECT_EXCEPTION_LOAD_FLIGHTPLAN_FAILED);
     lf_raise(SIMCONNECT_EXCEPTION_OPERATION_INVALID_FOR_OBJECT_TYPE);

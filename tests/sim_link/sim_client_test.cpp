@@ -5,6 +5,7 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "shell/status_window.h"
+#include "support/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,6 @@ using namespace linktest;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string lf_information() {
-    std::lock_guard lock(g_messageLine.mutex);
-    return g_messageLine.information;
-}
 
 std::string lf_error() {
     std::lock_guard lock(g_messageLine.mutex);
@@ -64,7 +60,7 @@ TEST_F(SimClientTest, ConnectsRegistersAndClosesOnStop) {
     EXPECT_EQ(g_statusWindow.simConnected.load(), 1);
     EXPECT_EQ(g_statusWindow.flightRunning.load(), 1);
     EXPECT_EQ(gf_statusText(&StatusWindowState::simulatorText), "MSFS 2020 (11.0.282174.999)");
-    EXPECT_EQ(lf_information(), "") << "the waiting text is cleared once connected";
+    EXPECT_EQ(test::informationText(), "") << "the waiting text is cleared once connected";
     // Frames flow and every definition, event and group was accepted.
     for (int i = 0; i < 50; ++i) {
         clock->advanceSeconds(0.02);
@@ -86,7 +82,7 @@ TEST_F(SimClientTest, ConnectsRegistersAndClosesOnStop) {
 TEST_F(SimClientTest, WaitsForTheSimulatorWithOneTextAndStopsPromptly) {
     MSFS_2020.store(false);
     startThread(); // no simulator installed: every open fails
-    ASSERT_TRUE(gf_waitFor([] { return lf_information() == "Waiting for MSFS 2024 ..."; }));
+    ASSERT_TRUE(gf_waitFor([] { return test::informationText() == "Waiting for MSFS 2024 ..."; }));
     std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(g_waitingForSim.load(), 1);
     const auto before = std::chrono::steady_clock::now();

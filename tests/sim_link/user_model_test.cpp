@@ -5,6 +5,7 @@
 #include "core/exceptions.h"
 #include "core/message_line.h"
 #include "shell/status_window.h"
+#include "support/message_text.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -42,11 +43,6 @@ protected:
     }
 };
 
-std::string lf_information() {
-    std::lock_guard lock(g_messageLine.mutex);
-    return g_messageLine.information;
-}
-
 TEST_P(UserModelTest, ModelTextGivesTypeAndHalfSpan) {
     const ModelCase& c = GetParam();
     g_userTitle = c.title;
@@ -59,7 +55,7 @@ TEST_P(UserModelTest, ModelTextGivesTypeAndHalfSpan) {
         EXPECT_EQ(log.find("SimConnect: User aircraft model"), std::string::npos) << log;
     EXPECT_NEAR(g_userHalfSpan.load(), c.halfSpanM * kMetre, 1e-12);
     EXPECT_EQ(g_statusWindow.userModelKnown.load(), c.known ? 1 : 0);
-    EXPECT_EQ(lf_information() ==
+    EXPECT_EQ(test::informationText() ==
                   "User aircraft wing span unknown, max is taken instead, please report in my Forum!",
               c.unknownMessage);
 }
@@ -98,7 +94,7 @@ TEST_F(UserModelTest, EmptyModelTakesTheCrj7) {
     g_userTitle = "Some Encrypted Jet";
     lf_onUserModel("");
     EXPECT_EQ(gf_statusText(&StatusWindowState::userAircraftTitle), "Unknown (encrypted?) aircraft");
-    EXPECT_EQ(lf_information(),
+    EXPECT_EQ(test::informationText(),
               "171: No model info from your user aircraft received in SimConnect, CRJ7 is taken instead");
     EXPECT_NEAR(g_userHalfSpan.load(), 11.6 * kMetre, 1e-12);
     EXPECT_EQ(test::logText().find("model raw"), std::string::npos);

@@ -41,18 +41,13 @@ json lf_scenario() {
     return scenario;
 }
 
-std::atomic<std::uint32_t> g_restartDelay{0};
-
-void lf_observeExit(std::uint32_t delaySeconds) {
-    g_restartDelay.store(delaySeconds);
-}
-
 class TrafficReaderTest : public test::ServiceTest {
 protected:
     explicit TrafficReaderTest(const json& scenario = lf_scenario()) : ServiceTest(scenario) {}
     void SetUp() override {
         ServiceTest::SetUp();
-        g_exitSequence = lf_observeExit;
+        // A restart the reader asks for is only recorded, never carried out.
+        g_exitSequence = [](std::uint32_t) {};
         g_aircraftTypes.insert("B738");
         g_largeTypes.insert("B738");
         gf_resetTraffic();
@@ -131,17 +126,18 @@ TEST_F(TrafficReaderTest, Status406IsLoggedAndPollingGoesOn) {
     EXPECT_EQ(g_readerError.load(), 0);
 }
 
-struct EndCase {
+struct TrafficEndCase {
     int status;
     bool restart;
     const char* logged;
 };
 
-void PrintTo(const EndCase& c, std::ostream* out) {
+void PrintTo(const TrafficEndCase& c, std::ostream* out) {
     *out << c.status;
 }
 
-class TrafficReaderEndTest : public TrafficReaderTest, public ::testing::WithParamInterface<EndCase> {};
+class TrafficReaderEndTest : public TrafficReaderTest,
+                             public ::testing::WithParamInterface<TrafficEndCase> {};
 
 TEST_P(TrafficReaderEndTest, EndsTheReaderAndTheWeatherReader) {
     logIn();
@@ -157,12 +153,12 @@ TEST_P(TrafficReaderEndTest, EndsTheReaderAndTheWeatherReader) {
     EXPECT_NE(messageLineTexts().find("The Traffic Reader has stopped with an error"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, TrafficReaderEndTest,
-                         ::testing::Values(EndCase{401, true, "===> re-authentication to RT API is needed"},
-                                           EndCase{403, false,
-                                                   "===> Traffic RT API: No data for this license type"},
-                                           EndCase{400, false, "===> Traffic RT API: parameter fault"},
-                                           EndCase{500, false, "===> Traffic RT API error: 500"}));
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TrafficReaderEndTest,
+    ::testing::Values(TrafficEndCase{401, true, "===> re-authentication to RT API is needed"},
+                      TrafficEndCase{403, false, "===> Traffic RT API: No data for this license type"},
+                      TrafficEndCase{400, false, "===> Traffic RT API: parameter fault"},
+                      TrafficEndCase{500, false, "===> Traffic RT API error: 500"}));
 
 // The service asks for a minute between two polls.
 class SlowTrafficReaderTest : public TrafficReaderTest {

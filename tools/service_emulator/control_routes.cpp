@@ -1,4 +1,5 @@
 #include "service_emulator/control_routes.h"
+#include <httplib.h>
 
 namespace emu {
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <httplib.h>
 
 namespace fs = std::filesystem;
 

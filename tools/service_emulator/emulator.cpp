@@ -2,6 +2,7 @@
 #include "service_emulator/control_routes.h"
 
 #include <fmt/format.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -64,13 +65,13 @@ void Router::prefix(std::string prefix, Handler handler) {
     m_prefix.push_back({"GET", std::move(prefix), std::move(handler)});
 }
 
-Emulator::Emulator() {
+Emulator::Emulator() : m_server(std::make_unique<httplib::Server>()) {
     // Short keep-alive: a finished client's idle connection must not hold up
     // stop() for long.
-    m_server.set_keep_alive_timeout(1);
+    m_server->set_keep_alive_timeout(1);
     // Requests that never reached serve() (another method on an unknown
     // path) are recorded once answered.
-    m_server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+    m_server->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         if (!t_recorded)
             record(request, response, {});
         t_recorded = false;
@@ -91,8 +92,9 @@ int Emulator::start(const std::string& host, int port) {
         throw std::runtime_error("emulator already started");
     // GET and HEAD are routed here (they carry no body); other methods go to
     // httplib's routing, which reads the body first.
-    m_server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        return preRoute(request, response);
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return preRoute(request, response) ? httplib::Server::HandlerResponse::Handled
+                                           : httplib::Server::HandlerResponse::Unhandled;
     });
     for (const auto& route : m_router.m_exact) {
         if (route.method == "GET")
@@ -102,21 +104,21 @@ int Emulator::start(const std::string& host, int port) {
         };
         const std::string pattern = lf_literalPattern(route.path);
         if (route.method == "POST")
-            m_server.Post(pattern, handler);
+            m_server->Post(pattern, handler);
         else if (route.method == "PUT")
-            m_server.Put(pattern, handler);
+            m_server->Put(pattern, handler);
         else if (route.method == "DELETE")
-            m_server.Delete(pattern, handler);
+            m_server->Delete(pattern, handler);
         else
             throw std::runtime_error("emulator: unsupported method " + route.method);
     }
     m_host = host;
-    m_port = port == 0 ? m_server.bind_to_any_port(host) : (m_server.bind_to_port(host, port) ? port : -1);
+    m_port = port == 0 ? m_server->bind_to_any_port(host) : (m_server->bind_to_port(host, port) ? port : -1);
     if (m_port <= 0)
         throw std::runtime_error(fmt::format("emulator: cannot listen on {}:{}", host, port));
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "Emulator");
-        m_server.listen_after_bind();
+        m_server->listen_after_bind();
         m_listenEnded.store(true);
     });
     return m_port;
@@ -132,9 +134,9 @@ void Emulator::stop() {
         return;
     // httplib ignores stop() until its accept loop runs, and start() may have
     // returned before the server thread got there.
-    while (!m_server.is_running() && !m_listenEnded.load())
+    while (!m_server->is_running() && !m_listenEnded.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_server.stop();
+    m_server->stop();
     m_thread.join();
 }
 
@@ -151,24 +153,23 @@ bool Emulator::waitUnlessStopped(int ms) {
     return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
 }
 
-httplib::Server::HandlerResponse Emulator::preRoute(const httplib::Request& request,
-                                                    httplib::Response& response) {
+bool Emulator::preRoute(const httplib::Request& request, httplib::Response& response) {
     if (request.method != "GET" && request.method != "HEAD")
-        return httplib::Server::HandlerResponse::Unhandled;
+        return false;
     for (const auto& route : m_router.m_exact) {
         if (route.method == "GET" && route.path == request.path) {
             serve(route.handler, request, response);
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
     }
     for (const auto& route : m_router.m_prefix) {
         if (request.path.starts_with(route.path)) {
             serve(route.handler, request, response);
-            return httplib::Server::HandlerResponse::Handled;
+            return true;
         }
     }
     serve([](const httplib::Request&, httplib::Response& r) { r.status = 404; }, request, response);
-    return httplib::Server::HandlerResponse::Handled;
+    return true;
 }
 
 // The one path of every routed request: faults around the handler, and the

@@ -16,8 +16,6 @@
 #include "service_emulator/faults.h"
 #include "service_emulator/request_log.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -28,6 +26,14 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+// The HTTP library stays out of this header: it is large, and every test that
+// starts an emulator includes it.
+namespace httplib {
+struct Request;
+struct Response;
+class Server;
+} // namespace httplib
 
 namespace emu {
 
@@ -90,9 +96,10 @@ private:
                  httplib::Response& response);
     void record(const httplib::Request& request, const httplib::Response& response, std::string fault);
     void cutBody(const Fault& fault, httplib::Response& response);
-    httplib::Server::HandlerResponse preRoute(const httplib::Request& request, httplib::Response& response);
+    // Answers whether the request was handled here (the library's "handled").
+    bool preRoute(const httplib::Request& request, httplib::Response& response);
 
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_server;
     Router m_router;
     std::vector<std::unique_ptr<RouteModule>> m_modules;
     FaultPlan m_faults;

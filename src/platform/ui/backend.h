@@ -34,7 +34,7 @@ public:
     virtual Backend kind() const = 0;
     // Creates and shows the window. wakeFd is the read end of the wake pipe,
     // to be watched by wait().
-    virtual bool create(const WindowSpec& spec, int wakeFd) = 0;
+    virtual bool create(const WindowSpec& shape, int wakeFd) = 0;
     virtual void destroy() = 0;
     // Makes the widget of a new control (a copy of its record).
     virtual void addControl(const ControlRecord& control) = 0;

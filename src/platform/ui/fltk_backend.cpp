@@ -56,11 +56,11 @@ public:
 
 class MainWindow : public Fl_Double_Window {
 public:
-    MainWindow(const WindowSpec& spec)
-        : Fl_Double_Window(spec.position.x, spec.position.y, spec.clientWidth, spec.clientHeight) {
-        copy_label(spec.title.c_str());
-        color(lf_flColour(spec.background));
-        size_range(spec.clientWidth, spec.clientHeight, spec.clientWidth, spec.clientHeight);
+    MainWindow(const WindowSpec& shape)
+        : Fl_Double_Window(shape.position.x, shape.position.y, shape.clientWidth, shape.clientHeight) {
+        copy_label(shape.title.c_str());
+        color(lf_flColour(shape.background));
+        size_range(shape.clientWidth, shape.clientHeight, shape.clientWidth, shape.clientHeight);
         callback(lf_onClose);
         end();
     }
@@ -160,8 +160,8 @@ public:
 
     Backend kind() const override { return Backend::fltk; }
 
-    bool create(const WindowSpec& spec, int wakeFd) override {
-        m_window = std::make_unique<MainWindow>(spec);
+    bool create(const WindowSpec& shape, int wakeFd) override {
+        m_window = std::make_unique<MainWindow>(shape);
         m_wakeFd = wakeFd;
         if (wakeFd >= 0)
             Fl::add_fd(wakeFd, FL_READ, lf_onWake);

@@ -99,7 +99,7 @@ using ControlHandle = void*;
 // Creates and shows the main window and runs the create handler. automatic
 // picks FLTK when a display can be opened and ORVL_UI is not "headless".
 // False when the window could not be created (or one exists already).
-bool createMainWindow(const WindowSpec& spec, WindowHandlers handlers, Backend backend = Backend::automatic);
+bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend backend = Backend::automatic);
 // Runs the message loop until postQuit; answers the quit code.
 int runMessageLoop();
 // Handles what is queued now, without waiting. Tests use it to act as the

@@ -248,7 +248,7 @@ std::vector<Rect> takeInvalidatedRects() {
 
 // ---- GUI thread ----
 
-bool createMainWindow(const WindowSpec& spec, WindowHandlers handlers, Backend backend) {
+bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend backend) {
     Layer& layer = lf_layer();
     if (layer.exists.load())
         return false;
@@ -273,14 +273,14 @@ bool createMainWindow(const WindowSpec& spec, WindowHandlers handlers, Backend b
         layer.controls.clear();
         layer.queue.clear();
         layer.invalidated.clear();
-        layer.position = spec.position;
+        layer.position = shape.position;
         layer.topmost = false;
         layer.guiThread = std::this_thread::get_id();
         layer.quitCode = 0;
     }
     layer.quit.store(false);
     layer.handlers = std::move(handlers);
-    if (!layer.backend->create(spec, g_wakeRead)) {
+    if (!layer.backend->create(shape, g_wakeRead)) {
         layer.backend.reset();
         layer.handlers = {};
         return false;

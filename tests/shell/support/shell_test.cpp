@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "shell/main_window.h"
 #include "shell/status_window.h"
+#include "support/message_text.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -50,13 +51,11 @@ std::optional<ExitRequest> ShellTest::exitRequest() {
 }
 
 std::string ShellTest::information() {
-    std::lock_guard lock(g_messageLine.mutex);
-    return g_messageLine.information;
+    return test::informationText();
 }
 
 std::string ShellTest::error() {
-    std::lock_guard lock(g_messageLine.mutex);
-    return g_messageLine.error;
+    return test::errorText();
 }
 
 std::optional<std::string> ShellTest::saved(const std::string& key) {
