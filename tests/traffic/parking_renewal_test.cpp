@@ -144,12 +144,12 @@ TEST_F(ParkingRenewalTest, AStaticLeavingWithinTheHalfHourComesBackUnderItsDepar
 
 TEST_F(ParkingRenewalTest, MoreLiveParkedThanWantedGoLongestFirst) {
     parking_percentage.store(25); // wanted 1
-    LiveAircraft& recent = addLiveParked(1, "KLM1", "B738", stand("S0"), 5);
+    addLiveParked(1, "KLM1", "B738", stand("S0"), 5);
     addLiveParked(2, "KLM2", "B738", stand("S1"), 40);
     addLiveParked(3, "KLM3", "B738", stand("S2"), 20);
     gf_adjustParking(0);
     EXPECT_NE(test::logText().find("Parking adjustments: 2 more live ac than wanted"), std::string::npos);
-    EXPECT_EQ(recent.state, AI_IN_SIM);
+    EXPECT_EQ(g_liveAircraft[0].state, AI_IN_SIM);
     EXPECT_EQ(g_liveAircraft[1].state, AI_REMOVING);
     EXPECT_EQ(g_liveAircraft[2].state, AI_REMOVING);
 }
