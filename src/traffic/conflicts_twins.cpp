@@ -7,8 +7,9 @@
 #include "traffic/conflicts.h"
 #include "traffic/lifecycle.h"
 #include "traffic/motion.h"
+#include "traffic/park_airport.h"
 #include "traffic/stand_arrival.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>

@@ -9,7 +9,7 @@
 #include "traffic/ground_paths.h"
 #include "traffic/motion.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 #include "traffic/vertical_profile.h"
 

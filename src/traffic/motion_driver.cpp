@@ -8,7 +8,7 @@
 #include "traffic/ground_paths.h"
 #include "traffic/lifecycle.h"
 #include "traffic/motion.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"
 #include "traffic/vertical_profile.h"

@@ -11,7 +11,7 @@
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
 #include "traffic/motion.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 #include "traffic/vertical_profile.h"
 

@@ -12,7 +12,9 @@
 #include "traffic/conflicts.h"
 #include "traffic/motion.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_learning.h"
+#include "traffic/stand_search.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic/vertical_profile.h"
 

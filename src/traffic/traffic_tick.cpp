@@ -6,7 +6,7 @@
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
 #include "traffic/motion.h"
-#include "traffic/stand_ins.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic_client/user_fix.h"
 
