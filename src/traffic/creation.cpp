@@ -8,13 +8,19 @@
 #include "liveries/match_statistics.h"
 #include "shell/status_window.h"
 #include "sim_link/sim_link.h"
+#include "traffic/conflicts.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
+#include "traffic/motion.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airports.h"
-#include "traffic/stand_ins.h"
+#include "traffic/stand_arrival.h"
+#include "traffic/stand_learning.h"
+#include "traffic/stand_search.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"
+#include "traffic/user_collision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,13 +143,6 @@ bool lf_isUsersStand(const Stand& stand) {
     });
 }
 
-void lf_setPhase(LiveAircraft& aircraft, std::uint32_t phase) {
-    if (aircraft.phase == phase)
-        return;
-    aircraft.previousPhase = aircraft.phase;
-    aircraft.phase = phase;
-}
-
 void lf_parkAtStand(LiveAircraft& aircraft, Stand& stand) {
     gf_makePlaceAtStand(aircraft, stand);
     auto& samples = aircraft.samples;
@@ -153,7 +152,7 @@ void lf_parkAtStand(LiveAircraft& aircraft, Stand& stand) {
     aircraft.parkedHeading = stand.heading;
     aircraft.standId = stand.number;
     aircraft.standCargo = stand.cargo;
-    lf_setPhase(aircraft, PHASE_PARKED);
+    gf_setPhase(aircraft, PHASE_PARKED);
     stand.occupied = 1;
     aircraft.standArrivalTime = gf_clockTicks();
     gf_resetStandDistances(aircraft);
@@ -178,7 +177,7 @@ bool lf_placeOnGround(LiveAircraft& aircraft) {
     const TrafficSample& first = samples.front();
     if (park.icao.empty() || g_stands.empty() ||
         gf_distanceNm(park.latitude, park.longitude, first.latitude, first.longitude) > kParkAirportReachNm) {
-        lf_setPhase(aircraft, PHASE_TAXI);
+        gf_setPhase(aircraft, PHASE_TAXI);
         return true;
     }
     LatLon at{first.latitude, first.longitude};
@@ -187,7 +186,7 @@ bool lf_placeOnGround(LiveAircraft& aircraft) {
         const TrafficSample& last = samples.back();
         if (second.groundSpeed > 5.0 || gf_distanceNm(last.latitude, last.longitude, second.latitude,
                                                       second.longitude) > kStoppedNearNm) {
-            lf_setPhase(aircraft, PHASE_TAXI);
+            gf_setPhase(aircraft, PHASE_TAXI);
             return true;
         }
         at = LatLon{last.latitude, last.longitude};
@@ -198,7 +197,7 @@ bool lf_placeOnGround(LiveAircraft& aircraft) {
             samples.pop_front();
             return false;
         }
-        lf_setPhase(aircraft, PHASE_TAXI);
+        gf_setPhase(aircraft, PHASE_TAXI);
         return true;
     }
     if (lf_isUsersStand(*stand)) {
@@ -221,7 +220,7 @@ bool lf_prepareNew(LiveAircraft& aircraft) {
         return true;
     }
     if (aircraft.samples.front().airborne) {
-        lf_setPhase(aircraft, PHASE_AIRBORNE);
+        gf_setPhase(aircraft, PHASE_AIRBORNE);
         return true;
     }
     return lf_placeOnGround(aircraft);

@@ -8,9 +8,10 @@
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "liveries/matcher.h"
+#include "traffic/conflicts.h"
+#include "traffic/motion.h"
 #include "traffic/object_ids.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>
@@ -43,19 +44,6 @@ double lf_medianTime(const std::vector<LiveTrafficRecord>& batch) {
     return times[times.size() / 2];
 }
 
-bool lf_categoryShown(int category) {
-    switch (category) {
-    case CATEGORY_LIGHT:
-        return LIGHT_AIRCRAFT.get();
-    case CATEGORY_HIGH_PERF:
-        return HIGH_PERF_AIRCRAFT.get();
-    case CATEGORY_ROTORCRAFT:
-        return HELICOPTERS.get();
-    default:
-        return true;
-    }
-}
-
 void lf_makeLiveAircraft(const LiveTrafficRecord& record) {
     AircraftDescriptor descriptor = record;
     if (descriptor.type.empty())
@@ -66,7 +54,8 @@ void lf_makeLiveAircraft(const LiveTrafficRecord& record) {
             return;
         descriptor.type = registered;
     }
-    if (!lf_categoryShown(gf_typeCategory(descriptor.type)) || !gf_isAltitudePlausible(record))
+    if (!gf_categoryShown(static_cast<std::uint32_t>(gf_typeCategory(descriptor.type))) ||
+        !gf_isAltitudePlausible(record))
         return;
     descriptor.coupledCallsign1 = record.callsign;
     descriptor.coupledCallsign2.clear();

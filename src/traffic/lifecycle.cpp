@@ -10,10 +10,11 @@
 #include "shell/status_window.h"
 #include "shell/window_controls.h"
 #include "sim_link/sim_link.h"
+#include "traffic/flight_plans.h"
 #include "traffic/object_ids.h"
 #include "traffic/park_airport.h"
-#include "traffic/stand_ins.h"
 #include "traffic/traffic.h"
+#include "traffic/vertical_profile.h"
 
 #include <fmt/format.h>
 

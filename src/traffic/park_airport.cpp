@@ -8,6 +8,7 @@ double g_parkAirportLatitude = 0.0;
 double g_parkAirportLongitude = 0.0;
 std::atomic<double> g_parkAirportElevation{0.0};
 std::atomic<bool> g_parkingChanged{false};
+std::string g_reservedStand;
 
 ParkAirportPlace gf_parkAirportPlace() {
     std::lock_guard lock(g_parkAirportMutex);

@@ -60,6 +60,12 @@ void gf_setParkAirportPlace(const ParkAirportPlace& place);
 // traffic manager.
 extern std::atomic<double> g_parkAirportElevation;
 
+// The reserved stand of the current park airport (the user's own stand,
+// which never receives an AI aircraft); empty when there is none. Set by the
+// stand load and the re-read of the park airports. Main-loop thread only; the
+// window shows its copy in g_statusWindow.
+extern std::string g_reservedStand;
+
 // The parking parameters changed since the learned file was last saved.
 // Set by the window (GUI thread) and by the learned-file reader and the
 // park-airport load (main loop); cleared at the end of every load.

@@ -1,13 +1,24 @@
 #include "traffic/park_airports.h"
 
+#include "airport_data/airport_folders.h"
+#include "core/airports.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_line.h"
 #include "core/text_utils.h"
+#include "shell/status_window.h"
+#include "sim_link/user_aircraft.h"
+#include "traffic/conflicts.h"
+#include "traffic/park_airport.h"
+#include "traffic/stand_learning.h"
+#include "traffic/traffic.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <system_error>
 
 std::vector<ParkAirport> g_parkAirports;
@@ -64,4 +75,130 @@ void gf_saveReservedStand() {
     std::sort(lines.begin(), lines.end());
     if (!gf_writeLines(lines, g_myParkAirportsPath))
         gf_logError(fmt::format("could not write {}", g_myParkAirportsPath.string()));
+}
+
+namespace {
+
+// One line of the file into the list; false for an unknown airport.
+bool lf_readParkAirportLine(const std::string& line, std::vector<ParkAirport>& airports) {
+    const std::vector<std::string> fields = gf_splitComma(line);
+    if (fields.empty())
+        return true;
+    if (fields.size() >= 3) {
+        gf_logError(fmt::format("{}:{} wrong syntax, skipped", kFileName, line));
+        return true;
+    }
+    const std::optional<Airport> airport = gf_findAirport(fields.front());
+    if (!airport) {
+        gf_showMessage(fmt::format("airport {} is unknown", fields.front()), true);
+        return false;
+    }
+    if (std::any_of(airports.begin(), airports.end(),
+                    [&](const ParkAirport& listed) { return listed.icao == airport->code; })) {
+        gf_logError(fmt::format("{}:{} double, skipped", kFileName, airport->code));
+        return true;
+    }
+    airports.push_back(ParkAirport{airport->code, fields.size() == 2 ? fields[1] : std::string(),
+                                   airport->lat, airport->lon, 0.0});
+    return true;
+}
+
+// The airports of the user's add-on folder (generated and link files, named
+// by their ICAO code) that are not listed yet.
+void lf_addThirdpartyAirports(std::vector<ParkAirport>& airports) {
+    const std::filesystem::path folder = gf_myThirdpartyFolder();
+    if (!std::filesystem::is_directory(folder))
+        return;
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::size_t added = 0;
+    for (const std::filesystem::path& file : files) {
+        const std::string code = file.stem().string();
+        const std::optional<Airport> airport = gf_findAirport(code);
+        if (!airport || std::any_of(airports.begin(), airports.end(),
+                                    [&](const ParkAirport& listed) { return listed.icao == code; }))
+            continue;
+        airports.push_back(ParkAirport{airport->code, "", airport->lat, airport->lon, 0.0});
+        ++added;
+    }
+    if (added > 0)
+        gf_log(
+            fmt::format("{} park airport{} added from my_thirdparty folder(-s) ", added, gf_pluralS(added)));
+}
+
+} // namespace
+
+bool gf_readParkAirports() {
+    std::vector<ParkAirport> airports;
+    bool known = true;
+    FileLines file{g_myParkAirportsPath, {}};
+    if (!std::filesystem::exists(g_myParkAirportsPath)) {
+        gf_log(g_myParkAirportsPath.string() + " not found");
+    } else if (std::vector<std::string>* lines = gf_readFile(file, 64)) {
+        for (const std::string& line : *lines)
+            known = lf_readParkAirportLine(line, airports) && known;
+    }
+    if (!airports.empty())
+        gf_log(fmt::format("{} park airport{} read from \"{}\"", airports.size(), gf_pluralS(airports.size()),
+                           kFileName));
+    if (airports.size() > g_manyParkAirports)
+        gf_showMessage(
+            fmt::format("Warning: There are a lot of airports ({}) in {}, that will cost ORVL much cpu "
+                        "time, and may give stutters",
+                        airports.size(), kFileName),
+            true);
+    lf_addThirdpartyAirports(airports);
+    const std::lock_guard lock(g_parkAirportsMutex);
+    g_parkAirports = std::move(airports);
+    return known;
+}
+
+bool gf_reReadParkAirports(bool applyReserved, std::string& message) {
+    if (!gf_readParkAirports())
+        return false;
+    std::string newStand;
+    if (applyReserved && g_userPositionValid.load() != 0 && g_parkingBusy.load() == 0 &&
+        gf_statusText(&StatusWindowState::userStand).empty()) {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        if (!g_parkAirports.empty() && g_parkAirports.front().icao == gf_parkAirportPlace().icao)
+            newStand = g_parkAirports.front().reservedStand;
+    }
+    if (!newStand.empty() && newStand != g_reservedStand) {
+        message = fmt::format("reserved stand changed from \"{}\" to \"{}\"", g_reservedStand, newStand);
+        gf_log(message);
+        if (const auto old = gf_findStandByName(g_reservedStand); old != g_stands.end())
+            old->blocked = 0;
+        g_reservedStand = newStand;
+        gf_freeReservedStand();
+        const auto reserved = gf_findStandByName(newStand);
+        if (reserved != g_stands.end())
+            reserved->blocked = 1;
+        gf_setStatusText(&StatusWindowState::reservedStand, newStand, StatusBand::parking);
+        gf_setStatusValue(g_statusWindow.reservedStandValid, reserved != g_stands.end() ? 1 : 0,
+                          StatusBand::parking);
+    }
+    if (message.empty())
+        message = "park airports and stands are okay";
+    return true;
+}
+
+void gf_addParkAirportFirst(const std::string& icao, double latitude, double longitude) {
+    const std::lock_guard lock(g_parkAirportsMutex);
+    const auto listed = std::find_if(g_parkAirports.begin(), g_parkAirports.end(),
+                                     [&](const ParkAirport& airport) { return airport.icao == icao; });
+    if (listed != g_parkAirports.end()) {
+        std::rotate(g_parkAirports.begin(), listed, listed + 1);
+        return;
+    }
+    g_parkAirports.insert(g_parkAirports.begin(), ParkAirport{icao, "", latitude, longitude, 0.0});
+    gf_saveReservedStand();
+}
+
+bool gf_isParkAirport(const std::string& icao) {
+    const std::lock_guard lock(g_parkAirportsMutex);
+    return std::any_of(g_parkAirports.begin(), g_parkAirports.end(),
+                       [&](const ParkAirport& airport) { return airport.icao == icao; });
 }

@@ -10,6 +10,7 @@
 // a stand (the link never holds another lock of the traffic manager then).
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct ParkAirport {
     double distanceNm = 0.0; // from the user aircraft; 0 until computed
 };
 
+// At most this many park airports before a warning about the time they cost.
+inline constexpr std::size_t g_manyParkAirports = 3000;
+
 // In order of preference. Main loop, and the simulator link for the first
 // entry's reserved stand; guarded by g_parkAirportsMutex.
 extern std::vector<ParkAirport> g_parkAirports;
@@ -33,3 +37,20 @@ extern std::mutex g_parkAirportsMutex;
 // reserved stand first and hold g_parkAirportsMutex. A file that cannot be
 // read or written is logged; nothing is thrown.
 void gf_saveReservedStand();
+
+// Reads my_park_airports.txt ("ICAO" or "ICAO,reserved stand" per line) and
+// then the airports of the my_thirdparty folder into g_parkAirports. False
+// when a line names an airport the airports list does not know (shown to
+// the user); a missing file is no failure. Errors of the folder walk are
+// thrown (std::filesystem::filesystem_error).
+bool gf_readParkAirports();
+// The Re-read button: reads the park airports again; with applyReserved, a
+// reserved stand of the current park airport changed in the file takes
+// effect (the AI standing there is removed). message receives the change or
+// "park airports and stands are okay". False when the read failed.
+bool gf_reReadParkAirports(bool applyReserved, std::string& message);
+// A new DESTINATION: that airport goes first (written into the file when it
+// was not listed).
+void gf_addParkAirportFirst(const std::string& icao, double latitude, double longitude);
+// The airport is one of the park airports.
+bool gf_isParkAirport(const std::string& icao);

@@ -7,10 +7,13 @@
 #include "core/geodesy.h"
 #include "core/numeric.h"
 #include "sim_link/sim_link.h"
+#include "traffic/flight_phases.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
-#include "traffic/stand_ins.h"
+#include "traffic/motion.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
+#include "traffic/vertical_profile.h"
 
 #include <algorithm>
 #include <cmath>

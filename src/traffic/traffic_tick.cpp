@@ -5,7 +5,8 @@
 #include "sim_link/sim_link.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
-#include "traffic/stand_ins.h"
+#include "traffic/motion.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic_client/user_fix.h"
 

@@ -112,10 +112,14 @@ TEST_F(TrafficEndToEndTest, ReportedAircraftBecomesAnAiObject) {
     ASSERT_NE(object, objects.end());
     EXPECT_EQ(object->second.title, kTitle);
     EXPECT_EQ(object->second.atcId, "SWR100");
-    // The positions the tick hands over reach the object.
+    // The positions the tick hands over reach the object, which follows the
+    // moving aircraft a tick or two behind (a few metres).
+    const double before = sim->world().objects.at(aircraft.objectId).latitude;
     for (int tick = 0; tick < 20; ++tick)
         wake();
-    EXPECT_NEAR(sim->world().objects.at(aircraft.objectId).latitude, aircraft.position.latitude, 1e-6);
+    const double after = sim->world().objects.at(aircraft.objectId).latitude;
+    EXPECT_NE(after, before);
+    EXPECT_NEAR(after, aircraft.position.latitude, 1e-4);
     EXPECT_EQ(exitRequests().size(), 0u);
 }
 

@@ -1,9 +1,10 @@
+#include "airport_data/stands.h"
 #include "core/exceptions.h"
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
+#include "traffic/flight_plans.h"
 #include "traffic/lifecycle.h"
-#include "traffic/stand_ins.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 

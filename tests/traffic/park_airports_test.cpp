@@ -1,8 +1,12 @@
 // The reserved stand of the first park airport written into
 // my_park_airports.txt.
+#include "airport_data/airport_folders.h"
 #include "core/folders.h"
+#include "sim_link/user_aircraft.h"
 #include "support/test_folders.h"
+#include "traffic/park_airport.h"
 #include "traffic/park_airports.h"
+#include "traffic/support/parking_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,71 @@ TEST_F(ReservedStandSaveTest, MissingFileIsCreated) {
     first("EDDF", "");
     gf_saveReservedStand();
     EXPECT_EQ(test::readFile(g_myParkAirportsPath), "EDDF\r\n");
+}
+
+} // namespace
+
+namespace {
+
+class ParkAirportsReadTest : public test::ParkingTest {
+protected:
+    void SetUp() override {
+        ParkingTest::SetUp();
+        std::filesystem::create_directories(g_airportsFolder);
+    }
+    void TearDown() override {
+        g_userPositionValid.store(0);
+        g_reservedStand.clear();
+        ParkingTest::TearDown();
+    }
+    static std::string listed() {
+        std::string text;
+        for (const ParkAirport& airport : g_parkAirports)
+            text += airport.icao + "," + airport.reservedStand + " ";
+        return text;
+    }
+};
+
+TEST_F(ParkAirportsReadTest, LinesOfTheFileAndTheAddOnFolderMakeTheList) {
+    test::writeFile(g_myParkAirportsPath, "EHAM,G3\r\n\r\nEDDF\nEHAM,D4\nEHLE,A,B\nKJFK\n");
+    test::writeFile(gf_myThirdpartyFolder() / "EHLE.xml", "");
+    test::writeFile(gf_myThirdpartyFolder() / "ZZZZ.xml", "");
+    EXPECT_TRUE(gf_readParkAirports());
+    EXPECT_EQ(listed(), "EHAM,G3 EDDF, KJFK, EHLE, ");
+    EXPECT_TRUE(test::logText().find("EHAM double, skipped") != std::string::npos);
+    EXPECT_TRUE(test::logText().find("EHLE,A,B wrong syntax, skipped") != std::string::npos);
+    EXPECT_TRUE(test::logText().find("1 park airport added from my_thirdparty folder") != std::string::npos);
+
+    test::writeFile(g_myParkAirportsPath, "EHAM\r\nXXXX\r\n");
+    EXPECT_FALSE(gf_readParkAirports());
+    EXPECT_TRUE(test::logText().find("airport XXXX is unknown") != std::string::npos);
+}
+
+TEST_F(ParkAirportsReadTest, AReservedStandChangedInTheFileTakesEffectOnReRead) {
+    addStand("G3", 0.0, 0.0, 30.0);
+    addStand("G7", 300.0, 0.0, 30.0);
+    finishStands();
+    g_reservedStand = "G3";
+    stand("G3").blocked = 1;
+    g_userPositionValid.store(1);
+    test::writeFile(g_myParkAirportsPath, "EHAM,G7\r\n");
+
+    std::string message;
+    ASSERT_TRUE(gf_reReadParkAirports(true, message));
+    EXPECT_EQ(message, "reserved stand changed from \"G3\" to \"G7\"");
+    EXPECT_EQ(g_reservedStand, "G7");
+    EXPECT_EQ(stand("G3").blocked, 0);
+    EXPECT_EQ(stand("G7").blocked, 1);
+
+    // Unchanged, or not to be applied: all is well.
+    message.clear();
+    ASSERT_TRUE(gf_reReadParkAirports(true, message));
+    EXPECT_EQ(message, "park airports and stands are okay");
+    test::writeFile(g_myParkAirportsPath, "EHAM,G3\r\n");
+    message.clear();
+    ASSERT_TRUE(gf_reReadParkAirports(false, message));
+    EXPECT_EQ(message, "park airports and stands are okay");
+    EXPECT_EQ(g_reservedStand, "G7");
 }
 
 } // namespace
