@@ -21,6 +21,10 @@
 #include "sim_link/ai_queues.h"
 #include "sim_link/sim_link.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/flight_plans.h"
+#include "traffic/park_airport.h"
+#include "traffic/parking_renewal.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_login.h"
@@ -77,6 +81,7 @@ void lf_logOut() {
 void lf_removeTraffic() {
     std::lock_guard lock(g_trafficMutex);
     gf_takeOutAllLive();
+    gf_removeAllStaticParked();
     while (!g_removalQueue.empty()) {
         gf_queueRemove(g_removalQueue.front());
         g_removalQueue.pop_front();
@@ -188,10 +193,15 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     if (g_simClientThread.joinable())
         g_simClientThread.request_stop();
     g_liveTitleCache.clear();
+    gf_removeFlightPlanFolder();
     if (restart)
         lf_settingsForRestart();
     else
         lf_settingsForFinish();
+    if (!gf_parkAirportPlace().icao.empty()) {
+        std::lock_guard lock(g_trafficMutex);
+        gf_clearParking();
+    }
     lf_waitForWorkers();
     if (restart) {
         lf_resetRun(reason);

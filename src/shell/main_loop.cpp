@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 #include "airport_data/park_airport_load.h"
+#include "airport_data/stands.h"
 #include "core/airports.h"
 #include "core/log.h"
 #include "core/message_line.h"
@@ -18,11 +19,19 @@
 #include "sim_link/ai_queues.h"
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/conflicts.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
 #include "traffic/object_ids.h"
+#include "traffic/park_airport.h"
+#include "traffic/park_airport_choice.h"
+#include "traffic/park_airports.h"
+#include "traffic/parking_renewal.h"
+#include "traffic/stand_search.h"
+#include "traffic/static_parking_upkeep.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"
+#include "traffic/user_collision.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/traffic_reader.h"
 
@@ -91,6 +100,17 @@ void lf_takeNewLiveId() {
                                        [hexId](const LiveAircraft& a) { return a.hexId == hexId; });
     if (aircraft == g_liveAircraft.end())
         return;
+    if (aircraft->coupledSearched == 0)
+        lf_searchForCoupledCsAroundThisTime(gf_loadNowSlot(), *aircraft);
+    if (aircraft->callsign.empty())
+        return;
+    // A static parked aircraft that stands for this live one goes.
+    const std::string stem = aircraft->callsign.substr(0, aircraft->callsign.size() - 1);
+    for (AiAircraft& parked : g_parkedAircraft)
+        if (gf_isParkedTwinOfNewLive(*aircraft, stem, aircraft->onGround, parked)) {
+            gf_removeAiAircraft(parked);
+            return;
+        }
 }
 
 // Navigation lights of the parked aircraft follow NAV_LIGHTS_WHILE_PARKED:
@@ -131,6 +151,7 @@ void lf_serveWindowRequests() {
         gf_autoLateralRange();
     if (gf_takeRequest(g_timeShiftRemovalRequest)) {
         gf_takeOutAllLive();
+        gf_removeAllStaticParked();
         gf_raiseRequest(g_renewParkingRequest);
     }
     if (gf_takeRequest(g_trimLiveRequest))
@@ -163,14 +184,18 @@ void lf_renewalStep() {
         return;
     }
     g_renewalPhase.store(0);
-    gf_takeRequest(g_parkTrafficOnly);
+    const bool parkTrafficOnly = gf_takeRequest(g_parkTrafficOnly);
     gf_clearError();
+    if (!gf_parkAirportPlace().icao.empty() && !g_stands.empty())
+        gf_adjustParking(parkTrafficOnly ? 1 : 0);
     g_renewParkingRequest.store(0);
 }
 
 void lf_fifteenSecondStep(std::uint32_t s) {
     gf_updateRtLights();
     lf_refreshTrafficBox();
+    if (!g_reservedStand.empty())
+        gf_freeReservedStand();
     lf_completeReRead();
     lf_renewalStep();
     if (lf_every(s, 30))
@@ -178,6 +203,11 @@ void lf_fifteenSecondStep(std::uint32_t s) {
 }
 
 void lf_otherSecondSteps(std::uint32_t s) {
+    if (lf_every(s, 16) && g_renewalPhase.load() == 0)
+        gf_updateParkAirport(false);
+    if (lf_every(s, 61) && !g_parkedAircraft.empty())
+        for (const LiveAircraft& aircraft : g_liveAircraft)
+            gf_removeParkedTwinOfLive(aircraft);
     if (CALLSIGN_OBJECTIDS.get() && MSFS_2020.get() && lf_every(s, 62))
         gf_writeCallsign2ObjectId();
 }
@@ -215,11 +245,17 @@ void lf_runLoop() {
 void lf_serveDestinationRequest() {
     if (!gf_takeRequest(g_destinationRequest))
         return;
+    const std::string code = DESTINATION.get();
+    if (const auto airport = gf_findAirport(code))
+        gf_addParkAirportFirst(code, airport->lat, airport->lon);
 }
 
 void lf_completeReRead() {
     if (g_reReadRequest.load() == 0 || g_parkingBusy.load() != 0)
         return;
+    std::string result;
+    if (gf_reReadParkAirports(true, result))
+        gf_showMessage(result, true);
     gf_enableControl(g_reReadButton, true);
     gf_enableControl(DESTINATION, true);
     g_reReadRequest.store(0);
@@ -262,7 +298,18 @@ void lf_perSecondWork() {
         gf_lookUpObjectId();
         g_callsignLookupRequest.store(0);
     }
+    if (g_flushStaticRequest.load() != 0) {
+        gf_removeAllStaticParked();
+        g_flushStaticRequest.store(0);
+        if (!INITIAL_LOAD_ONLY.get()) {
+            INITIAL_LOAD_ONLY.store(true);
+            gf_showCheckBox(INITIAL_LOAD_ONLY);
+        }
+    }
     lf_serveWindowRequests();
+    gf_avoidUserAircraft();
+    if (COLLISION_LIVE_PARKED_GND.get() && !g_parkedAircraft.empty() && !g_liveAircraft.empty())
+        gf_removeParkedNearTaxiingTraffic();
     lf_serveBlockRequest();
 }
 

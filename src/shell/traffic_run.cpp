@@ -19,7 +19,10 @@
 #include "sim_link/connection_state.h"
 #include "sim_link/sim_link.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/flight_plans.h"
 #include "traffic/intake.h"
+#include "traffic/park_airport_choice.h"
+#include "traffic/park_airports.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_login.h"
@@ -54,13 +57,21 @@ void lf_prepareRun() {
     ui::setTopmost(ALWAYS_ON_TOP.get());
     gf_initSimQueues();
     gf_reserveTrafficContainers();
+    gf_createFlightPlanFolder();
     g_rtConnected.store(false);
     gf_setStatusValue(g_statusWindow.rtConnected, 0, StatusBand::status);
     gf_setStatusValue(g_statusWindow.simConnected, 0, StatusBand::status);
+    {
+        std::lock_guard lock(g_trafficMutex);
+        gf_readParkAirports();
+    }
     gf_enableControl(g_reReadButton, true);
     const std::string destination = DESTINATION.get();
-    if (!destination.empty() && gf_findAirport(destination))
+    if (!destination.empty() && gf_findAirport(destination)) {
         gf_setDestination(destination);
+        std::lock_guard lock(g_trafficMutex);
+        lf_serveDestinationRequest();
+    }
     // Only one link thread at a time: assigning asks a previous one to stop
     // and joins it first.
     g_simClientThread = std::jthread(SimClient);
@@ -131,6 +142,10 @@ void lf_runTrafficStart() {
     }
     lf_waitForTraffic();
     gf_storeNowSlot(gf_currentDaySlot());
+    {
+        std::lock_guard lock(g_trafficMutex);
+        gf_updateParkAirport(true);
+    }
     gf_flushLog();
     mainLoop();
 }

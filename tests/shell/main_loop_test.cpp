@@ -28,6 +28,10 @@ protected:
         // Nothing goes to a simulator in these tests.
         g_simStopSending.store(1);
         g_flightRunning.store(1);
+        // The test aircraft all sit at the user's position: the collision
+        // avoidance would take them out before the steps under test.
+        for (CheckBoxParameter* rule : {&COLLISION_USER_GND, &COLLISION_USER_AIR, &COLLISION_LIVE_PARKED_GND})
+            rule->store(false);
     }
     void TearDown() override {
         gf_resetTraffic();
