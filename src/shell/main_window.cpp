@@ -83,12 +83,12 @@ bool initInstance(const std::string& className, ui::Backend backend) {
         std::this_thread::sleep_for(kReadyPollInterval);
     }
     gf_readWindowPosition();
-    const ui::WindowSpec spec{className,
+    const ui::WindowSpec shape{className,
                               {MAIN_WINDOW_X.get(), MAIN_WINDOW_Y.get()},
                               g_statusWindowWidth,
                               g_statusWindowHeight,
                               colours::black};
-    return ui::createMainWindow(spec, gf_mainWindowHandlers(), backend);
+    return ui::createMainWindow(shape, gf_mainWindowHandlers(), backend);
 }
 
 int lf_runMainWindow(ui::Backend backend) {

@@ -45,9 +45,9 @@ TEST(BglReaderTest, ReadsAnAirportWithItsParking) {
     gate.latitude = 52.301234;
     gate.longitude = 4.765432;
     gate.heading = 90.0f;
-    BglFileSpec spec;
-    spec.airports.push_back(test::bglAirport("EHAM", {gate}));
-    const test::BglTestSink sink = readBgl(spec);
+    BglFileSpec recipe;
+    recipe.airports.push_back(test::bglAirport("EHAM", {gate}));
+    const test::BglTestSink sink = readBgl(recipe);
 
     EXPECT_THAT(sink.begun, ElementsAre("EHAM"));
     ASSERT_EQ(sink.airports.size(), 1u);
@@ -213,7 +213,7 @@ TEST(BglReaderTest, EighthParkingOfOneNameIsSkipped) {
 }
 
 TEST(BglReaderTest, Helipads) {
-    BglFileSpec spec;
+    BglFileSpec recipe;
     test::BglAirportSpec first;
     first.identifier = test::bglIdentifier("EHAM");
     first.subrecords.push_back(BglHelipadSpec{52.31, 4.77, 30.0f});
@@ -228,8 +228,8 @@ TEST(BglReaderTest, Helipads) {
     test::BglAirportSpec second;
     second.identifier = test::bglIdentifier("EHRD");
     second.subrecords.push_back(BglHelipadSpec{51.95, 4.44, 20.0f});
-    spec.airports = {first, second};
-    const test::BglTestSink sink = readBgl(spec);
+    recipe.airports = {first, second};
+    const test::BglTestSink sink = readBgl(recipe);
 
     ASSERT_EQ(sink.airports.size(), 2u);
     const BglAirport& eham = sink.airports[0];
@@ -255,25 +255,25 @@ TEST(BglReaderTest, Helipads) {
 }
 
 TEST(BglReaderTest, OnlyTheFirstTaxiwayParkingRecordIsRead) {
-    BglFileSpec spec;
+    BglFileSpec recipe;
     test::BglAirportSpec airport;
     airport.subrecords.push_back(test::BglRawSubrecord{});
     airport.subrecords.push_back(BglParkingListSpec{{lf_parking(10, 1)}, {}});
     airport.subrecords.push_back(BglHelipadSpec{});
     airport.subrecords.push_back(BglParkingListSpec{{lf_parking(10, 2)}, {}});
-    spec.airports.push_back(airport);
-    const test::BglTestSink sink = readBgl(spec);
+    recipe.airports.push_back(airport);
+    const test::BglTestSink sink = readBgl(recipe);
     EXPECT_THAT(lf_names(sink.airports.at(0)), ElementsAre("g1"));
 }
 
 TEST(BglReaderTest, TwoAirportsInOneFileAmongOtherRecords) {
-    BglFileSpec spec;
-    spec.sectionsBefore = {0x65, 0x2C};
-    spec.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1), lf_parking(10, 2)}));
-    spec.airports.push_back(test::bglAirport("EHRD", {lf_parking(2, 1)}));
-    spec.airports[1].altitudeMillimetres = 3048000; // 10,000 ft
-    spec.trailerRecordSizes = {44, 12, 6};
-    const test::BglTestSink sink = readBgl(spec);
+    BglFileSpec recipe;
+    recipe.sectionsBefore = {0x65, 0x2C};
+    recipe.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1), lf_parking(10, 2)}));
+    recipe.airports.push_back(test::bglAirport("EHRD", {lf_parking(2, 1)}));
+    recipe.airports[1].altitudeMillimetres = 3048000; // 10,000 ft
+    recipe.trailerRecordSizes = {44, 12, 6};
+    const test::BglTestSink sink = readBgl(recipe);
     EXPECT_THAT(sink.begun, ElementsAre("EHAM", "EHRD"));
     ASSERT_EQ(sink.airports.size(), 2u);
     EXPECT_THAT(lf_names(sink.airports[0]), ElementsAre("g1", "g2"));
@@ -283,13 +283,13 @@ TEST(BglReaderTest, TwoAirportsInOneFileAmongOtherRecords) {
 }
 
 TEST(BglReaderTest, AirportWithInvalidIdentifierIsSkipped) {
-    BglFileSpec spec;
-    spec.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1)}));
-    spec.airports.push_back(test::bglAirport("EHRD", {lf_parking(10, 1)}));
-    spec.airports.push_back(test::bglAirport("EHLE", {lf_parking(10, 1)}));
-    spec.airports[0].identifier = test::bglIdentifier("EH M");
-    spec.airports[1].identifier = test::bglIdentifier("EHR");
-    const test::BglTestSink sink = readBgl(spec);
+    BglFileSpec recipe;
+    recipe.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1)}));
+    recipe.airports.push_back(test::bglAirport("EHRD", {lf_parking(10, 1)}));
+    recipe.airports.push_back(test::bglAirport("EHLE", {lf_parking(10, 1)}));
+    recipe.airports[0].identifier = test::bglIdentifier("EH M");
+    recipe.airports[1].identifier = test::bglIdentifier("EHR");
+    const test::BglTestSink sink = readBgl(recipe);
     EXPECT_THAT(sink.begun, ElementsAre("EHLE"));
 }
 
@@ -352,9 +352,9 @@ TEST_F(BglFileTest, QuickTest) {
 }
 
 TEST_F(BglFileTest, ReadsFromDisk) {
-    BglFileSpec spec;
-    spec.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1)}));
-    test::writeBgl("airport.BGL", spec);
+    BglFileSpec recipe;
+    recipe.airports.push_back(test::bglAirport("EHAM", {lf_parking(10, 1)}));
+    test::writeBgl("airport.BGL", recipe);
     test::BglTestSink sink;
     EXPECT_TRUE(gf_readBglFile("airport.BGL", sink));
     EXPECT_THAT(sink.begun, ElementsAre("EHAM"));

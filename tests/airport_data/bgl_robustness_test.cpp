@@ -21,8 +21,8 @@ namespace {
 // Two airports with helipads, parking entries with airline codes, other
 // subrecords, other sections and records after the airport section.
 BglFileSpec lf_fixture() {
-    BglFileSpec spec;
-    spec.sectionsBefore = {0x65};
+    BglFileSpec recipe;
+    recipe.sectionsBefore = {0x65};
     BglParkingSpec gate;
     gate.airlineCodes = {0x4B4C4D, 0x414641};
     BglParkingSpec ramp;
@@ -36,9 +36,9 @@ BglFileSpec lf_fixture() {
                             test::BglRawSubrecord{0x0019, std::vector<std::uint8_t>(6, 1), {}});
     test::BglAirportSpec second = test::bglAirport("EHRD", {ramp});
     second.subrecords.push_back(test::BglHelipadSpec{});
-    spec.airports = {first, second};
-    spec.trailerRecordSizes = {44, 12};
-    return spec;
+    recipe.airports = {first, second};
+    recipe.trailerRecordSizes = {44, 12};
+    return recipe;
 }
 
 // Reads the bytes from a buffer of exactly their size, so the sanitizer sees
@@ -110,10 +110,10 @@ void PrintTo(const CorruptCase& c, std::ostream* os) {
 class BglCorruptTest : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(BglCorruptTest, RangeErrorOrCleanEnd) {
-    BglFileSpec spec = lf_fixture();
-    GetParam().corrupt(spec);
+    BglFileSpec recipe = lf_fixture();
+    GetParam().corrupt(recipe);
     test::BglTestSink sink;
-    const std::string error = lf_readExactly(test::buildBgl(spec), sink);
+    const std::string error = lf_readExactly(test::buildBgl(recipe), sink);
     if (GetParam().error) {
         EXPECT_THAT(error, HasSubstr(GetParam().error));
     } else {

@@ -27,14 +27,14 @@ using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
-test::SceneryFile lf_file(const char* relative, test::BglFileSpec spec) {
-    return test::SceneryFile{relative, std::move(spec), std::nullopt};
+test::SceneryFile lf_file(const char* relative, test::BglFileSpec recipe) {
+    return test::SceneryFile{relative, std::move(recipe), std::nullopt};
 }
 
 test::BglFileSpec lf_twoAirports() {
-    test::BglFileSpec spec = test::bglAirportFile("EGLL", 3, 0, 51.47, -0.45);
-    spec.airports.push_back(test::bglAirportFile("EGKK", 2, 0, 51.15, -0.18).airports[0]);
-    return spec;
+    test::BglFileSpec recipe = test::bglAirportFile("EGLL", 3, 0, 51.47, -0.45);
+    recipe.airports.push_back(test::bglAirportFile("EGKK", 2, 0, 51.15, -0.18).airports[0]);
+    return recipe;
 }
 
 std::vector<std::uint8_t> lf_truncated() {

@@ -28,10 +28,10 @@ namespace {
 class ScanResultsTest : public test::ScanTest {
 protected:
     // Writes the file below the packages folder and runs one task on it.
-    fs::path scan(const std::string& relative, const test::BglFileSpec& spec) {
+    fs::path scan(const std::string& relative, const test::BglFileSpec& recipe) {
         const fs::path path = packages() / relative;
         fs::create_directories(path.parent_path());
-        test::writeBgl(path, spec);
+        test::writeBgl(path, recipe);
         g_runningTasks.store(1);
         lf_toParkingPositions(path);
         EXPECT_EQ(g_runningTasks.load(), 0);
@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanResultsTest, GeneratedFileHoldsTheSceneryStandsSortedByName) {
-    test::BglFileSpec spec = test::bglAirportFile("EHAM", 0);
-    auto& list = std::get<test::BglParkingListSpec>(spec.airports[0].subrecords[0]);
+    test::BglFileSpec recipe = test::bglAirportFile("EHAM", 0);
+    auto& list = std::get<test::BglParkingListSpec>(recipe.airports[0].subrecords[0]);
     for (unsigned number : {10u, 2u, 1u}) {
         test::BglParkingSpec parking;
         parking.nameCode = 12; // "A"
@@ -155,7 +155,7 @@ TEST_F(ScanResultsTest, GeneratedFileHoldsTheSceneryStandsSortedByName) {
         parking.latitude = 52.3 + number * 0.001;
         list.entries.push_back(parking);
     }
-    const fs::path scenery = scan("Community/nobody/scenery/EHAM.bgl", spec);
+    const fs::path scenery = scan("Community/nobody/scenery/EHAM.bgl", recipe);
 
     const fs::path file = gf_myThirdpartyFolder() / "EHAM.xml";
     EXPECT_THAT(standIds(file), ElementsAre("A1", "A10", "A2"));
@@ -213,9 +213,9 @@ TEST_F(ScanResultsTest, UnwritableGeneratedFileIsAFailureNotAChange) {
 }
 
 TEST_F(ScanResultsTest, FaultLaterInTheFileKeepsTheEarlierAirports) {
-    test::BglFileSpec spec = test::bglAirportFile("EHAM", 2);
-    spec.airports.push_back(test::bglAirportFile("LOWW", 20).airports[0]);
-    std::vector<std::uint8_t> bytes = test::buildBgl(spec);
+    test::BglFileSpec recipe = test::bglAirportFile("EHAM", 2);
+    recipe.airports.push_back(test::bglAirportFile("LOWW", 20).airports[0]);
+    std::vector<std::uint8_t> bytes = test::buildBgl(recipe);
     bytes.resize(bytes.size() - 200); // into LOWW's parking entries
     const fs::path path = packages() / "Community/nobody/scenery/two.bgl";
     fs::create_directories(path.parent_path());

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     int written = 0;
-    auto write = [&](const test::BglFileSpec& spec) {
-        test::writeBgl(folder / ("seed" + std::to_string(++written) + ".bgl"), spec);
+    auto write = [&](const test::BglFileSpec& recipe) {
+        test::writeBgl(folder / ("seed" + std::to_string(++written) + ".bgl"), recipe);
     };
 
     // One airport of every parking type, with airline codes.

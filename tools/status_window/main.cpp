@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
         }
     };
     handlers.close = [] { ui::postQuit(0); };
-    const ui::WindowSpec spec{"ORVL", {x, y}, g_statusWindowWidth, g_statusWindowHeight, colours::black};
-    if (!ui::createMainWindow(spec, std::move(handlers), ui::Backend::fltk)) {
+    const ui::WindowSpec shape{"ORVL", {x, y}, g_statusWindowWidth, g_statusWindowHeight, colours::black};
+    if (!ui::createMainWindow(shape, std::move(handlers), ui::Backend::fltk)) {
         std::fprintf(stderr, "no display\n");
         return 2;
     }

@@ -31,18 +31,18 @@ public:
 inline constexpr const char* g_testBglPath = "Community/test/scenery/test.bgl";
 
 // Builds the file and reads it from memory.
-inline BglTestSink readBgl(const BglFileSpec& spec) {
+inline BglTestSink readBgl(const BglFileSpec& recipe) {
     BglTestSink sink;
-    const std::vector<std::uint8_t> bytes = buildBgl(spec);
+    const std::vector<std::uint8_t> bytes = buildBgl(recipe);
     gf_readBglAirports(bytes, g_testBglPath, sink);
     return sink;
 }
 
 // One airport of the given parking entries, read back.
 inline BglTestSink readParkings(std::vector<BglParkingSpec> parkings) {
-    BglFileSpec spec;
-    spec.airports.push_back(bglAirport("EHAM", std::move(parkings)));
-    return readBgl(spec);
+    BglFileSpec recipe;
+    recipe.airports.push_back(bglAirport("EHAM", std::move(parkings)));
+    return readBgl(recipe);
 }
 
 } // namespace test

@@ -133,22 +133,22 @@ BglAirportSpec bglAirport(std::string_view icao, std::vector<BglParkingSpec> par
     return airport;
 }
 
-std::vector<std::uint8_t> buildBgl(const BglFileSpec& spec) {
-    std::vector<std::uint32_t> types = spec.sectionsBefore;
-    if (spec.airportSection)
+std::vector<std::uint8_t> buildBgl(const BglFileSpec& recipe) {
+    std::vector<std::uint32_t> types = recipe.sectionsBefore;
+    if (recipe.airportSection)
         types.push_back(3);
     ByteWriter out;
     // Header: +0 magic, +4 header size, +20 directory count; the rest zero.
     out.u32(0x19920201);
-    out.u32(spec.headerSize);
+    out.u32(recipe.headerSize);
     out.zeros(12);
-    out.u32(spec.directoryCountOverride.value_or(static_cast<std::uint32_t>(types.size())));
+    out.u32(recipe.directoryCountOverride.value_or(static_cast<std::uint32_t>(types.size())));
     out.zeros(32);
     // Directory: type, size code, subsection count, subsection offset, size.
     std::vector<std::size_t> subsectionOffsetAt;
     for (std::uint32_t type : types) {
         out.u32(type);
-        out.u32(type == 3 ? spec.sizeCode : 1);
+        out.u32(type == 3 ? recipe.sizeCode : 1);
         out.u32(1);
         subsectionOffsetAt.push_back(out.size());
         out.u32(0);
@@ -159,16 +159,16 @@ std::vector<std::uint8_t> buildBgl(const BglFileSpec& spec) {
     for (std::size_t i = 0; i < types.size(); ++i) {
         out.patch32(subsectionOffsetAt[i], static_cast<std::uint32_t>(out.size()));
         out.u32(0);
-        out.u32(types[i] == 3 ? static_cast<std::uint32_t>(spec.airports.size()) : 1);
+        out.u32(types[i] == 3 ? static_cast<std::uint32_t>(recipe.airports.size()) : 1);
         recordsOffsetAt.push_back(out.size());
         out.u32(0);
         out.u32(0);
     }
     const auto airportsStart = static_cast<std::uint32_t>(out.size());
-    for (const BglAirportSpec& airport : spec.airports)
+    for (const BglAirportSpec& airport : recipe.airports)
         writeAirport(out, airport);
     const auto trailerStart = static_cast<std::uint32_t>(out.size());
-    for (std::uint32_t size : spec.trailerRecordSizes) {
+    for (std::uint32_t size : recipe.trailerRecordSizes) {
         out.u16(0x0032);
         out.u32(size);
         out.zeros(size >= 6 ? size - 6 : 0);
@@ -189,8 +189,8 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
         throw std::runtime_error("cannot write " + path.string());
 }
 
-void writeBgl(const std::filesystem::path& path, const BglFileSpec& spec) {
-    writeBytes(path, buildBgl(spec));
+void writeBgl(const std::filesystem::path& path, const BglFileSpec& recipe) {
+    writeBytes(path, buildBgl(recipe));
 }
 
 } // namespace test

@@ -85,8 +85,8 @@ struct BglFileSpec {
 // One airport with one parking list and nothing else.
 BglAirportSpec bglAirport(std::string_view icao, std::vector<BglParkingSpec> parkings);
 
-std::vector<std::uint8_t> buildBgl(const BglFileSpec& spec);
-void writeBgl(const std::filesystem::path& path, const BglFileSpec& spec);
+std::vector<std::uint8_t> buildBgl(const BglFileSpec& recipe);
+void writeBgl(const std::filesystem::path& path, const BglFileSpec& recipe);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace test

@@ -38,13 +38,13 @@ void writeText(const fs::path& path, std::string_view text) {
 
 // Records of another section after the airports, until the file has about
 // the wanted size; each at most 64 KiB, none shorter than a record header.
-void padTo(BglFileSpec& spec, std::uint64_t bytes) {
-    spec.trailerRecordSizes = {12};
-    const std::uint64_t base = buildBgl(spec).size();
+void padTo(BglFileSpec& recipe, std::uint64_t bytes) {
+    recipe.trailerRecordSizes = {12};
+    const std::uint64_t base = buildBgl(recipe).size();
     if (bytes <= base)
         return;
     std::uint64_t left = bytes - (base - 12);
-    spec.trailerRecordSizes.clear();
+    recipe.trailerRecordSizes.clear();
     while (left > 0) {
         std::uint64_t size = left < 65536 ? left : 65536;
         // Leave room for a last record of at least a header.
@@ -52,7 +52,7 @@ void padTo(BglFileSpec& spec, std::uint64_t bytes) {
             size -= 6;
         if (size < 6)
             size = 6;
-        spec.trailerRecordSizes.push_back(static_cast<std::uint32_t>(size));
+        recipe.trailerRecordSizes.push_back(static_cast<std::uint32_t>(size));
         left -= size < left ? size : left;
     }
 }
@@ -89,13 +89,13 @@ std::string manifestJson(std::optional<std::string_view> manufacturer,
 
 BglFileSpec bglAirportFile(std::string_view icao, int stands, int helipads, double latitude,
                            double longitude) {
-    BglFileSpec spec;
+    BglFileSpec recipe;
     BglAirportSpec airport = bulkAirport(std::string(icao), stands, latitude, longitude);
     for (int i = 0; i < helipads; ++i)
         airport.subrecords.insert(airport.subrecords.begin(),
                                   BglHelipadSpec{latitude - 0.001 * (i + 1), longitude, 30.0f});
-    spec.airports.push_back(std::move(airport));
-    return spec;
+    recipe.airports.push_back(std::move(airport));
+    return recipe;
 }
 
 fs::path writePackage(const fs::path& parent, const SceneryPackage& package) {
@@ -130,23 +130,23 @@ std::string bulkAirportCode(int n) {
     return code;
 }
 
-std::uint64_t writeBulkSceneryTree(const fs::path& packagesFolder, const BulkTreeSpec& spec) {
+std::uint64_t writeBulkSceneryTree(const fs::path& packagesFolder, const BulkTreeSpec& recipe) {
     std::uint64_t total = 0;
     int airport = 0;
-    for (int f = 0; f < spec.files; ++f) {
-        const int package = f / spec.filesPerPackage;
+    for (int f = 0; f < recipe.files; ++f) {
+        const int package = f / recipe.filesPerPackage;
         char name[32];
         std::snprintf(name, sizeof name, "bulk-scenery-%04d", package);
         const fs::path folder = packagesFolder / "Community" / name;
-        if (f % spec.filesPerPackage == 0) {
+        if (f % recipe.filesPerPackage == 0) {
             fs::create_directories(folder / "scenery" / "world");
             writeText(folder / "manifest.json", manifestJson("Bulk Maker", "Bulk"));
         }
         BglFileSpec file;
-        for (int a = 0; a < spec.airportsPerFile; ++a, ++airport)
-            file.airports.push_back(bulkAirport(bulkAirportCode(airport), spec.standsPerAirport,
+        for (int a = 0; a < recipe.airportsPerFile; ++a, ++airport)
+            file.airports.push_back(bulkAirport(bulkAirportCode(airport), recipe.standsPerAirport,
                                                 -40.0 + 0.01 * airport, 10.0 + 0.02 * a));
-        padTo(file, spec.bytesPerFile);
+        padTo(file, recipe.bytesPerFile);
         char fileName[32];
         std::snprintf(fileName, sizeof fileName, "airport_%04d.bgl", f);
         const std::vector<std::uint8_t> bytes = buildBgl(file);

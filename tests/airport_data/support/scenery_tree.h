@@ -65,7 +65,7 @@ struct BulkTreeSpec {
     int standsPerAirport = 30;
     int filesPerPackage = 20;
 };
-std::uint64_t writeBulkSceneryTree(const std::filesystem::path& packagesFolder, const BulkTreeSpec& spec);
+std::uint64_t writeBulkSceneryTree(const std::filesystem::path& packagesFolder, const BulkTreeSpec& recipe);
 // The ICAO code of airport number n (0 .. 26^3 - 1) of a bulk tree: "Z" and
 // three letters.
 std::string bulkAirportCode(int n);
