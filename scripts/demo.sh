@@ -36,6 +36,34 @@ version=$(grep -o 'gf_parseVersion("[0-9.]*")' src/core/version.cpp | grep -o '[
 printf '%s\r\n' "$version" >"$demo/downloads/release/version.json"
 echo "The program folder of the demo." >"$demo/program/docs/README.txt"
 
+# The stand file of Schiphol as the download server publishes it: a row of
+# stands south-west of the user's, each with options of the installed
+# liveries' airlines and types for every day and half-hour, so that static
+# parked aircraft fill some of them.
+all_hours=$(seq -s, 0 47)
+{
+  printf '<?xml version="1.0"?>\n<meta>\n'
+  printf '\t<info name="author" value="ORVL demo" />\n\t<info name="version" value="%s" />\n' "$version"
+  printf '\t<info name="date" value="%s" />\n\t<info name="MSFS" value="2020" />\n</meta>\n' "$(date -u '+%b %d, %Y')"
+  printf '<parameters>\n\t<parameter name="airport_name" value="Amsterdam Schiphol" />\n'
+  printf '\t<parameter name="publisher" value="stock" />\n\t<parameter name="altitude" value="-11" />\n'
+  printf '\t<parameter name="num_parkpos" value="12" />\n\t<parameter name="Qf_real" value="61" />\n'
+  printf '\t<parameter name="Qf_soft" value="20" />\n</parameters>\n<parkpositions>\n'
+  codes=(KLM:B738 KLM:E190 EZY:A320 TRA:B738)
+  for i in $(seq 1 12); do
+    lat=$(awk -v i="$i" 'BEGIN { printf "%.6f", 52.3090 - i * 0.0006 }')
+    printf '\t<parkpos id="D%d" latitude="%s" longitude="4.761000" heading="90.0" radius="30.0" cargo="false" ramp="false">\n' "$i" "$lat"
+    code=${codes[$(( (i - 1) % 4 ))]}
+    for day in 1 2 3 4 5 6 7; do
+      printf '\t\t<opt reg="" airl="%s" type="%s" day="%d" hh="%s" />\n' "${code%:*}" "${code#*:}" "$day" "$all_hours"
+    done
+    printf '\t</parkpos>\n'
+  done
+  printf '</parkpositions>\n'
+} >"$demo/stock_EHAM.xml"
+mkdir -p "$demo/downloads/MSFS/archive/stock"
+cp "$demo/stock_EHAM.xml" "$demo/downloads/MSFS/archive/stock/EHAM.xml"
+
 # Installed liveries in the simulator's Community folder: the program scans
 # them, and the embedded simulator reads the same titles as its installed
 # aircraft.
