@@ -18,6 +18,7 @@
 #pragma once
 
 #include "airport_data/airport_record.h"
+#include "core/numeric.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +62,3 @@ StandOption lf_readOption(const pugi::xml_node& opt, std::uint32_t number, bool 
 // Whether the first callsign names a towing vehicle ("TOW " and more), which
 // the stand reader skips.
 bool gf_isTowCallsign(const std::string& callsign);
-
-// Degrees <-> radians as the files convert them.
-inline constexpr double g_radiansPerDegree = 0.017453292519943295;
-inline constexpr double g_degreesPerRadian = 57.29577951308232;

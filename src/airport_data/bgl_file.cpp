@@ -22,7 +22,6 @@ constexpr std::uint64_t g_directoryEntrySize = 20;
 constexpr std::uint32_t g_airportSectionType = 3;
 // Subsection entry: 16 bytes; +8 file offset of its first record.
 constexpr std::uint64_t g_subsectionRecordsOffset = 8;
-constexpr std::uint64_t g_recordHeaderSize = 6;
 
 std::uint32_t lf_word(const std::uint8_t* bytes) {
     return bytes[0] | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |

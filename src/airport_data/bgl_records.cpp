@@ -17,9 +17,6 @@ std::string lf_positionText(double latitude, double longitude) {
     return fmt::format("{:.6f},{:.6f}", latitude, longitude);
 }
 
-// Every record and subrecord starts with a 16-bit id and a 32-bit size in
-// bytes that counts the 6-byte header too.
-constexpr std::uint64_t g_recordHeaderSize = 6;
 // The airport record's own fields take 68 bytes; its subrecords follow.
 constexpr std::uint64_t g_airportHeaderSize = 68;
 // A parking entry is 56 bytes, then one 4-byte airline code per code.

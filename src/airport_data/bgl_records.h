@@ -17,6 +17,9 @@
 // Record ids (16-bit, at offset 0 of every record and subrecord).
 inline constexpr std::uint16_t g_bglAirportId = 0x0056;
 inline constexpr std::uint16_t g_bglHelipadId = 0x0026;
+// Every record and subrecord starts with a 16-bit id and a 32-bit size in
+// bytes that counts the 6-byte header too.
+inline constexpr std::uint64_t g_recordHeaderSize = 6;
 inline constexpr std::uint16_t g_bglTaxiwayParkingId = 0x00E7;
 
 // What reading one airport record holds; made afresh for every record.

@@ -4,6 +4,8 @@
 #include <random>
 
 inline constexpr double g_pi = 3.141592653589793;
+inline constexpr double g_radiansPerDegree = g_pi / 180.0;
+inline constexpr double g_degreesPerRadian = 180.0 / g_pi;
 inline constexpr double g_twoPi = 6.283185307179586;
 
 // The calling thread's MT19937, seeded once from std::random_device at the

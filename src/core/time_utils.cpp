@@ -85,6 +85,10 @@ std::string gf_logTimeStamp() {
     return simulated ? "<<< " + text : text;
 }
 
+std::string gf_utcTimeTextNow() {
+    return gf_utcTimeText(lf_clockNow());
+}
+
 std::string gf_utcClockText() {
     return lf_timeOfDay(gf_utcTimeText(lf_clockNow()));
 }

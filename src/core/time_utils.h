@@ -37,6 +37,8 @@ std::int64_t gf_timeNow(bool* simulated = nullptr);
 
 // "Mon Dec 14 02:40:09 2026": the C library's calendar text, 24 characters.
 std::string gf_utcTimeText(std::int64_t time);
+// The same text of the computer's clock now.
+std::string gf_utcTimeTextNow();
 // Time of day of now, "hh:mm:ss", prefixed "<<< " when now is simulated.
 std::string gf_logTimeStamp();
 // Time of day of the computer's clock, never prefixed.

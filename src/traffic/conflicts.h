@@ -19,6 +19,9 @@
 
 #include <string>
 
+// A line of the conflict rules, logged only with the LOG setting on.
+void lf_conflictLog(const std::string& text);
+
 // The same-callsign rule for a live aircraft about to be created or given a
 // new callsign: a live "callsign_" ghost is removed and never comes back.
 void gf_removeGhost(const std::string& callsign);

@@ -14,11 +14,6 @@
 
 namespace {
 
-void lf_log(const std::string& text) {
-    if (LOG.get())
-        gf_log(text);
-}
-
 double lf_standDistance(const Stand& a, const Stand& b) {
     return gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
 }
@@ -53,14 +48,14 @@ void lf_staticMakesPlace(const LiveAircraft& live, const Stand& stand) {
                         parked.registration, sameAircraft ? " the same live version" : "", live.callsign,
                         live.registration, gf_logTimeStamp());
         if (parked.state == AI_IN_SIM) {
-            lf_log(line);
+            lf_conflictLog(line);
             gf_removeAiAircraft(parked);
         } else if (parked.state == AI_CREATION_QUEUED) {
             // A cancel erases the record; it is only touched when none was
             // cancelled.
             const std::string callsign = parked.callsign;
             if (gf_cancelQueuedParkedCreation(callsign))
-                lf_log("queued " + line);
+                lf_conflictLog("queued " + line);
             else
                 parked.removeWhenCreated = 1;
         }
@@ -69,6 +64,11 @@ void lf_staticMakesPlace(const LiveAircraft& live, const Stand& stand) {
 }
 
 } // namespace
+
+void lf_conflictLog(const std::string& text) {
+    if (LOG.get())
+        gf_log(text);
+}
 
 void gf_makePlaceAtStand(LiveAircraft& live, Stand& stand) {
     lf_staticMakesPlace(live, stand);
@@ -80,8 +80,8 @@ void gf_makePlaceAtStand(LiveAircraft& live, Stand& stand) {
             if (parked.standId != neighbourId || parked.state != AI_IN_SIM)
                 continue;
             if (lf_wingsOverlap(lf_standDistance(*neighbour, stand), live.type, parked.type)) {
-                lf_log(fmt::format("{:8}: {:8} removed by adjacent parking {} at {}", neighbour->id,
-                                   parked.callsign, live.callsign, stand.number));
+                lf_conflictLog(fmt::format("{:8}: {:8} removed by adjacent parking {} at {}", neighbour->id,
+                                           parked.callsign, live.callsign, stand.number));
                 gf_removeAiAircraft(parked);
             }
             break;
@@ -97,22 +97,23 @@ bool lf_resolveSameStand(LiveAircraft& newcomer, Stand& stand) {
         const std::string& b = existing.callsign;
         bool refused = false;
         if (a == b) {
-            lf_log(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ", stand.id,
-                               b, a));
+            lf_conflictLog(fmt::format("{:8}: {:8} ac with same callsign {} wants it, remove existing ... ",
+                                       stand.id, b, a));
         } else if (lf_withoutLast(a) == b) {
-            lf_log(fmt::format("{:8}: {:8} ghost {} wants it, but don't do it ... ", stand.id, b, a));
+            lf_conflictLog(fmt::format("{:8}: {:8} ghost {} wants it, but don't do it ... ", stand.id, b, a));
             refused = true;
         } else if (a == lf_withoutLast(b) || (lf_endsInUnderscore(b) && !lf_endsInUnderscore(a))) {
-            lf_log(fmt::format("{:8}: {:8} ghost, replace by {}", stand.id, b, a));
+            lf_conflictLog(fmt::format("{:8}: {:8} ghost, replace by {}", stand.id, b, a));
         } else if (lf_endsInUnderscore(a) && !lf_endsInUnderscore(b)) {
-            lf_log(fmt::format("{:8}: {:8} ghost {} wants it, refused ", stand.id, b, a));
+            lf_conflictLog(fmt::format("{:8}: {:8} ghost {} wants it, refused ", stand.id, b, a));
             refused = true;
         } else if (existing.standApproach) {
             // The holder still reports at the stand.
-            lf_log(fmt::format("{:8}: {:8} other live {} wants it? {} ", stand.id, b, a, gf_logTimeStamp()));
+            lf_conflictLog(
+                fmt::format("{:8}: {:8} other live {} wants it? {} ", stand.id, b, a, gf_logTimeStamp()));
             refused = true;
         } else {
-            lf_log(fmt::format("{:8}: {:8} removed because of new {}", stand.id, b, a));
+            lf_conflictLog(fmt::format("{:8}: {:8} removed because of new {}", stand.id, b, a));
         }
         if (refused)
             newcomer.eraseMark = 1;
@@ -133,15 +134,15 @@ bool lf_checkAdjacentLive(LiveAircraft& newcomer, Stand& stand) {
                 existing.callsign == newcomer.callsign)
                 continue;
             if (lf_wingsOverlap(lf_standDistance(*neighbour, stand), newcomer.type, existing.type)) {
-                lf_log(fmt::format("{:8}: {:8} at adjacent and colliding, {} blocks live {} parking",
-                                   neighbour->id, existing.callsign, stand.id, newcomer.callsign));
+                lf_conflictLog(fmt::format("{:8}: {:8} at adjacent and colliding, {} blocks live {} parking",
+                                           neighbour->id, existing.callsign, stand.id, newcomer.callsign));
                 newcomer.eraseMark = 1;
                 return true;
             }
-            lf_log(fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, is "
-                               "parking, but wingspans fit {}",
-                               neighbour->id, existing.callsign, newcomer.callsign, stand.id,
-                               gf_logTimeStamp()));
+            lf_conflictLog(fmt::format(
+                "{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, is "
+                "parking, but wingspans fit {}",
+                neighbour->id, existing.callsign, newcomer.callsign, stand.id, gf_logTimeStamp()));
         }
     }
     return false;
@@ -151,7 +152,7 @@ void lf_clearStandLive(LiveAircraft& taxiing, Stand& stand) {
     for (LiveAircraft& existing : g_liveAircraft) {
         if (&existing == &taxiing || !lf_parkedLiveAt(existing, stand.number))
             continue;
-        lf_log(fmt::format("{:8}: {:8} removed {}", stand.id, existing.callsign, gf_logTimeStamp()));
+        lf_conflictLog(fmt::format("{:8}: {:8} removed {}", stand.id, existing.callsign, gf_logTimeStamp()));
         gf_removeAiAircraft(existing);
         return;
     }
@@ -166,13 +167,14 @@ void lf_clearAdjacentLive(LiveAircraft& taxiing, Stand& stand) {
             if (&existing == &taxiing || !lf_parkedLiveAt(existing, neighbourId))
                 continue;
             if (lf_wingsOverlap(lf_standDistance(*neighbour, stand), existing.type, taxiing.type)) {
-                lf_log(fmt::format("{:8}: {:8} removed by adjacent parking {} {}", neighbour->id,
-                                   existing.callsign, taxiing.callsign, gf_utcClockText()));
+                lf_conflictLog(fmt::format("{:8}: {:8} removed by adjacent parking {} {}", neighbour->id,
+                                           existing.callsign, taxiing.callsign, gf_utcClockText()));
                 gf_removeAiAircraft(existing);
             } else {
-                lf_log(fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, "
-                                   "is parking, but wingspans fit",
-                                   neighbour->id, existing.callsign, taxiing.callsign, stand.id));
+                lf_conflictLog(
+                    fmt::format("{:8}: {:8} stays, while live {} at adjacent, and possibly colliding {}, "
+                                "is parking, but wingspans fit",
+                                neighbour->id, existing.callsign, taxiing.callsign, stand.id));
             }
         }
     }

@@ -20,11 +20,6 @@ namespace {
 // wingspans.
 constexpr double kWingMargin = 1.1;
 
-void lf_log(const std::string& text) {
-    if (LOG.get())
-        gf_log(text);
-}
-
 // One of the parked aircraft's two coupled callsigns (empty ones never
 // match).
 bool lf_isCoupledCallsign(const AiAircraft& parked, const std::string& callsign) {
@@ -39,11 +34,11 @@ void gf_removeGhost(const std::string& callsign) {
         if (aircraft.callsign != ghost || aircraft.state == AI_REMOVING)
             continue;
         if (aircraft.phase == PHASE_PARKED)
-            lf_log(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}",
-                               gf_standText(aircraft.standId), ghost, callsign));
+            lf_conflictLog(fmt::format("{:8}: {:8} is a ghost and will be removed, continue with {}",
+                                       gf_standText(aircraft.standId), ghost, callsign));
         else
-            lf_log(fmt::format("          {:8} is a ghost and will be removed, continue with {}", ghost,
-                               callsign));
+            lf_conflictLog(fmt::format("          {:8} is a ghost and will be removed, continue with {}",
+                                       ghost, callsign));
         g_ghostCallsigns.push_back(ghost);
         gf_removeAiAircraft(aircraft);
         return;
@@ -57,13 +52,14 @@ bool gf_isParkedTwinOfNewLive(const LiveAircraft& live, const std::string& stem,
     const char* state = onGround ? "on ground" : "airborne";
     const std::string stand = gf_standText(parked.standId);
     if (parked.forParkTraffic != 0 && parked.parkTrafficHexId == live.hexId) {
-        lf_log(fmt::format("{:8}: {:8} removed, new {} {} has same hexid", stand, parked.callsign, state,
-                           live.callsign));
+        lf_conflictLog(fmt::format("{:8}: {:8} removed, new {} {} has same hexid", stand, parked.callsign,
+                                   state, live.callsign));
         return true;
     }
     if (!live.registration.empty() && live.registration == parked.registration) {
-        lf_log(fmt::format("{:8}: {:8} {} removed, new {} {} has same regcode {}", stand, parked.callsign,
-                           parked.registration, state, live.callsign, live.registration));
+        lf_conflictLog(fmt::format("{:8}: {:8} {} removed, new {} {} has same regcode {}", stand,
+                                   parked.callsign, parked.registration, state, live.callsign,
+                                   live.registration));
         return true;
     }
     const bool ghost = !live.callsign.empty() && live.callsign.back() == '_';
@@ -72,10 +68,11 @@ bool gf_isParkedTwinOfNewLive(const LiveAircraft& live, const std::string& stem,
                       (ghost && lf_isCoupledCallsign(parked, stem));
     if (!twin)
         return false;
-    lf_log(fmt::format("{:8}: {:8} \"{} {}\" removed, new {} {} \"{} {}\" has {} callsign {}", stand,
-                       parked.callsign, parked.coupledCallsign1, parked.coupledCallsign2, state,
-                       live.callsign, live.coupledCallsign1, live.coupledCallsign2,
-                       parked.coupledCallsign1 == live.callsign ? "same" : "coupled", gf_logTimeStamp()));
+    lf_conflictLog(fmt::format("{:8}: {:8} \"{} {}\" removed, new {} {} \"{} {}\" has {} callsign {}", stand,
+                               parked.callsign, parked.coupledCallsign1, parked.coupledCallsign2, state,
+                               live.callsign, live.coupledCallsign1, live.coupledCallsign2,
+                               parked.coupledCallsign1 == live.callsign ? "same" : "coupled",
+                               gf_logTimeStamp()));
     return true;
 }
 
@@ -101,8 +98,8 @@ bool gf_removeParkedNearTaxiingLive(const LiveAircraft& live, AiAircraft& parked
         gf_distanceNm(gf_positionOf(live), LatLon{parked.parkedLatitude, parked.parkedLongitude});
     if (distance > kWingMargin * (live.halfWingspanNm + parked.halfWingspanNm))
         return false;
-    lf_log(fmt::format("{:8}: {:8} removed for collision avoidance with live {}",
-                       gf_standText(parked.standId), parked.callsign, live.callsign));
+    lf_conflictLog(fmt::format("{:8}: {:8} removed for collision avoidance with live {}",
+                               gf_standText(parked.standId), parked.callsign, live.callsign));
     gf_removeAiAircraft(parked);
     return true;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kDegrees = g_pi / 180.0;
 // A take-off roll lifts off only from this speed of the current sample on.
 constexpr double kTakeOffTestKt = 43.0;
 // Later samples climbing at most this fast are still rolling.
@@ -220,7 +219,7 @@ void lf_climbOutTick(LiveAircraft& aircraft) {
 void lf_landingRollStep(LiveAircraft& aircraft) {
     const TrafficSample& current = aircraft.samples[0];
     const double turned =
-        std::fabs(gf_wrapPi(aircraft.position.heading - aircraft.touchdownHeading)) / kDegrees;
+        std::fabs(gf_wrapPi(aircraft.position.heading - aircraft.touchdownHeading)) / g_radiansPerDegree;
     if (turned >= kTurnOffDegrees) {
         gf_setFlaps(aircraft, 0);
         aircraft.landingRoll = false;

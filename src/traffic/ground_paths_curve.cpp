@@ -15,9 +15,8 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kDegrees = g_pi / 180.0;
 // Headings within this of the wanted one are left alone.
-constexpr double kHeadingTolerance = 0.5 * kDegrees;
+constexpr double kHeadingTolerance = 0.5 * g_radiansPerDegree;
 // The curve parameter stops just short of the end point.
 constexpr double kLastCurveParameter = 0.999999;
 
@@ -50,8 +49,8 @@ bool gf_positionOnCurve(const CurveSegment& curve, double& latitude, double& lon
     const double east = 2.0 * u * (1.0 - u) * curve.controlEast + u * u * curve.endEast;
     const double north = 2.0 * u * (1.0 - u) * curve.controlNorth + u * u * curve.endNorth;
     latitude = curve.originLatitude + north / g_metresPerDegree;
-    longitude =
-        curve.originLongitude + east / (std::cos(curve.originLatitude * kDegrees) * g_metresPerDegree);
+    longitude = curve.originLongitude +
+                east / (std::cos(curve.originLatitude * g_radiansPerDegree) * g_metresPerDegree);
     return true;
 }
 
@@ -67,7 +66,7 @@ void lf_buildCurve(LiveAircraft& aircraft) {
     curve.originLongitude = aircraft.position.longitude;
     curve.startParameter = 0.0;
     curve.endParameter = 1.0;
-    const double eastScale = std::cos(curve.originLatitude * kDegrees) * g_metresPerDegree;
+    const double eastScale = std::cos(curve.originLatitude * g_radiansPerDegree) * g_metresPerDegree;
     curve.controlNorth = (next.latitude - curve.originLatitude) * g_metresPerDegree;
     curve.controlEast = (next.longitude - curve.originLongitude) * eastScale;
     curve.endNorth = (end.latitude - curve.originLatitude) * g_metresPerDegree;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kDegrees = g_pi / 180.0;
 constexpr double kMetre = 1.0 / 1852.0; // nm
 // A sharp corner between two slow legs this long gets a midpoint instead of
 // a curve.
@@ -84,7 +83,7 @@ void lf_shapeCorner(LiveAircraft& aircraft) {
         lf_smoothSpeedChange(aircraft);
         return;
     }
-    const double angle = std::fabs(lf_turnToNextLeg(aircraft)) / kDegrees;
+    const double angle = std::fabs(lf_turnToNextLeg(aircraft)) / g_radiansPerDegree;
     const double leg = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
     if (angle > kSharpCornerDegrees && leg > kLongLegNm && current.groundSpeed <= kSlowTaxiKt &&
         next.dueTick - current.dueTick >= kLongLegTicks) {
@@ -129,7 +128,7 @@ void lf_taxiPrepare(LiveAircraft& aircraft) {
         } else {
             // The angle between the two headings, 0..180 degrees.
             const double difference = gf_wrapPi(aircraft.targetHeading - aircraft.position.heading);
-            aircraft.groundTurnAngle = std::fabs(difference) / kDegrees;
+            aircraft.groundTurnAngle = std::fabs(difference) / g_radiansPerDegree;
             aircraft.groundTurn = aircraft.groundTurnAngle > kGroundTurnDegrees;
         }
     }
@@ -143,7 +142,7 @@ void lf_parkedPrepare(LiveAircraft& aircraft) {
     const TrafficSample& last = aircraft.samples.back();
     const double bearing =
         gf_initialBearing(LatLon{aircraft.parkedLatitude, aircraft.parkedLongitude}, gf_positionOf(last));
-    const double off = std::round(gf_wrapPi(bearing - aircraft.parkedHeading) / kDegrees);
+    const double off = std::round(gf_wrapPi(bearing - aircraft.parkedHeading) / g_radiansPerDegree);
     if (std::fabs(off) < 90.0)
         lf_pullOut(aircraft);
     else

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kDegrees = 180.0 / g_pi;
 // The most samples an aircraft may have queued; more means it is not
 // flown any more.
 constexpr std::size_t kMaxQueuedSamples = 200;
@@ -49,7 +48,7 @@ double lf_distanceNm(const TrafficSample& a, const TrafficSample& b) {
 
 // Degrees between two headings given in radians, 0..180.
 double lf_headingGap(double a, double b) {
-    return std::fabs(gf_angleDifference(a, b)) * kDegrees;
+    return std::fabs(gf_angleDifference(a, b)) * g_degreesPerRadian;
 }
 
 // Degrees between two tracks given in degrees, 0..180.
@@ -149,7 +148,7 @@ void lf_learnPushBackSide(LiveAircraft& aircraft, const TrafficSample& sample) {
     if (!sample.headingValid) {
         if (sample.track == 0.0)
             return;
-        heading = sample.track / kDegrees;
+        heading = sample.track / g_degreesPerRadian;
     }
     aircraft.pushBackRight = gf_angleDifference(aircraft.position.heading, heading) > 0.0;
     aircraft.pushBackSideKnown = true;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double kWingMargin = 1.1;
-constexpr double kDegrees = g_pi / 180.0;
 
 // The user position at which the static parked aircraft were last examined.
 // Main-loop thread.
@@ -40,7 +39,7 @@ double lf_trackHeading(const LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
     if (samples.size() >= 2 && !gf_samePosition(samples[0], samples[1]))
         return gf_initialBearing(gf_positionOf(samples[0]), gf_positionOf(samples[1]));
-    return samples.front().track * kDegrees;
+    return samples.front().track * g_radiansPerDegree;
 }
 
 } // namespace

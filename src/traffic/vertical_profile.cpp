@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kDegrees = g_pi / 180.0;
 // Descents without a reported rate, ft/min.
 constexpr double kDescentFtMin = -601.0;
 constexpr double kLowDescentFtMin = -600.0;
@@ -38,7 +37,8 @@ const CategoryLimits& lf_limits(std::uint32_t category) {
         const double pitchStep[] = {0.01, 0.0085, 0.0075, 0.005, 0.03, 0.03};
         std::array<CategoryLimits, 6> limits{};
         for (std::size_t i = 0; i < limits.size(); ++i)
-            limits[i] = {bank[i] * kDegrees, bankStep[i] * kDegrees, pitchStep[i] * kDegrees};
+            limits[i] = {bank[i] * g_radiansPerDegree, bankStep[i] * g_radiansPerDegree,
+                         pitchStep[i] * g_radiansPerDegree};
         return limits;
     }();
     return table.at(category);
@@ -102,7 +102,7 @@ void lf_pitchStep(LiveAircraft& aircraft) {
     const TrafficSample& next = aircraft.samples[1];
     double rate = next.verticalRate;
     rate = rate > 0.0 ? std::min(rate, 2400.0) : std::max(rate, -3000.0) / 2.0;
-    const double target = -3.0 * kDegrees - rate / 600.0 * 2.2 * kDegrees;
+    const double target = -3.0 * g_radiansPerDegree - rate / 600.0 * 2.2 * g_radiansPerDegree;
     const double limit = lf_limits(aircraft.category).maxPitchStep;
     aircraft.pitchStep = std::clamp((target - aircraft.position.pitch) / lf_ticksTo(next), -limit, limit);
 }

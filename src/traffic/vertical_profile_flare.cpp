@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr double kDegrees = g_pi / 180.0;
-constexpr double kFlarePitch = -4.0 * kDegrees;
+constexpr double kFlarePitch = -4.0 * g_radiansPerDegree;
 // The flare watches the last 400 ft above ground.
 constexpr double kFlareHeightFt = 400.0;
 

@@ -29,10 +29,6 @@ constexpr const char* kTrafficPath = "/v4/traffic";
 constexpr const char* kSlices[] = {"buffer_4", "buffer_3", "buffer_2", "buffer_1", "buffer_0"};
 constexpr std::uint32_t kSliceSeconds = 6;
 
-std::string lf_now() {
-    return gf_utcTimeText(std::time(nullptr));
-}
-
 // What the conversion of one answer reads of the rest of the program, taken
 // once so every entry sees the same values.
 LiveConversionFrame lf_conversionFrame(RtTrafficClient& client) {
@@ -87,7 +83,7 @@ bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        gf_logError(fmt::format("{} buffer traffic code_t: {}", lf_now(), error));
+        gf_logError(fmt::format("{} buffer traffic code_t: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("buffer traffic: empty content");
@@ -123,7 +119,7 @@ bool lf_poll(RtTrafficClient& client, std::int32_t& code) {
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        gf_logError(fmt::format("{} curl traffic code_t: {}", lf_now(), error));
+        gf_logError(fmt::format("{} curl traffic code_t: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("traffic receive: empty content");

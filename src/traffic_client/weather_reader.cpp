@@ -29,10 +29,6 @@ std::string lf_quoted(const std::string& answer) {
     return answer.substr(0, kQuotedAnswerLimit) + "...";
 }
 
-std::string lf_now() {
-    return gf_utcTimeText(std::time(nullptr));
-}
-
 // "data"[0]."ICAO" of a nearest-METAR answer with status 200. A data member
 // that is no array raises the library's type error.
 bool lf_readNearestStation(RtWeatherClient& client, const nlohmann::json& answer) {
@@ -86,7 +82,7 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        gf_logError(fmt::format("{} weather code_w: {}", lf_now(), error));
+        gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("Empty content?, no QNH to be found");
@@ -190,7 +186,7 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code) {
         case RtTransfer::noHandle:
             break;
         case RtTransfer::failed:
-            gf_logError(fmt::format("{} nearestmetar code_w: {}", lf_now(), error));
+            gf_logError(fmt::format("{} nearestmetar code_w: {}", gf_utcTimeTextNow(), error));
             break;
         case RtTransfer::empty:
             gf_logError("nearest metar: empty content");
