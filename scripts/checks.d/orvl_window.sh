@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program itself with the FLTK back end under Xvfb in a fresh
-# program folder: the start-up makes the settings controls usable, a
-# screenshot is saved (build/screenshots/orvl_window.png) and checked, and
+# program folder: with no service key there, the start-up writes the key-file
+# template and stops with error 899 in the red message band; a screenshot is
+# saved (build/screenshots/orvl_window.png) and checked, and
 # SIGTERM ends the program through its exit sequence (exit code 0, the exit
 # lines in Log.txt, the log closed with the finish time). A second instance
 # started meanwhile is refused with exit code 255 and leaves Log.txt alone.
@@ -63,18 +64,24 @@ code=0
 [ "$code" -eq 255 ] || fail "a second instance answered $code, expected 255"
 [ "$(md5sum Log.txt)" = "$before" ] || fail "a second instance touched Log.txt"
 
-import -window ORVL "$out/orvl_window.png"
-# The parameter panel's light blue and the message band's green.
-panel=$(convert "$out/orvl_window.png" -format "%[hex:p{860,130}]" info: | cut -c1-6)
-[ "$panel" = "99CCFF" ] || fail "parameter panel is #$panel"
-band=$(convert "$out/orvl_window.png" -format "%[hex:p{860,465}]" info: | cut -c1-6)
-[ "$band" = "32CD32" ] || fail "message band is #$band"
+# The start-up stops at the missing key, with the message band red (the
+# log holds the error once it is flushed at the exit).
+band=""
+for _ in $(seq 50); do
+  import -window ORVL "$out/orvl_window.png"
+  band=$(convert "$out/orvl_window.png" -format "%[hex:p{860,465}]" info: | cut -c1-6)
+  [ "$band" = "FF0000" ] && break
+  sleep 0.1
+done
+[ "$band" = "FF0000" ] || fail "message band is #$band"
+[ -f RealTraffic.lic ] || fail "no key-file template written"
 
 kill -TERM "$app"
 code=0
 wait "$app" || code=$?
 app=""
 [ "$code" -eq 0 ] || fail "SIGTERM ended the program with exit code $code"
+grep -q "Error 899: No RealTraffic license found" Log.txt || fail "no error 899 in Log.txt"
 grep -q "Exiting: USER CLOSED SIM" Log.txt || fail "no exit line in Log.txt"
 grep -q "User closed ORVL" Log.txt || fail "no user-closed line in Log.txt"
 tail -n1 Log.txt | grep -Eq '^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}' ||
