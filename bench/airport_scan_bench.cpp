@@ -62,6 +62,8 @@ struct BenchTree {
         gf_initFolders();
         fs::create_directories(g_outputInfoFolder);
         bytes = test::writeBulkSceneryTree(packages, g_treeSpec);
+        // Written pages are flushed now, not while the runs are measured.
+        ::sync();
         for (const auto& entry : fs::recursive_directory_iterator(packages))
             if (entry.is_regular_file() && entry.path().extension() == ".bgl")
                 files.push_back(entry.path());
@@ -169,6 +171,8 @@ void BM_ScanAddonAirports(benchmark::State& state) {
         gf_removeFilesInFolder(gf_myThirdpartyFolder());
         if (cold)
             lf_dropFromCache();
+        else
+            ::sync(); // the last run's files are not flushed during this one
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> folders;
@@ -182,8 +186,8 @@ void BM_ScanAddonAirports(benchmark::State& state) {
 }
 
 // What the scan cannot go below on this file system: writing its result
-// files alone (the files of the last scan, each through a temporary file and
-// a rename, as the scan writes them), on as many threads as the scan uses.
+// files alone (the files of the last scan, made in place in the emptied
+// folder, as the scan writes them), on as many threads as the scan uses.
 void BM_WriteResultFiles(benchmark::State& state) {
     std::vector<std::pair<fs::path, std::string>> results;
     for (const auto& entry : fs::directory_iterator(gf_myThirdpartyFolder())) {
@@ -197,12 +201,13 @@ void BM_WriteResultFiles(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(folder);
         fs::create_directories(folder);
+        ::sync();
         state.ResumeTiming();
         std::vector<std::jthread> writers;
         for (std::size_t t = 0; t < threads; ++t)
             writers.emplace_back([&, t] {
                 for (std::size_t i = t; i < results.size(); i += threads)
-                    gf_writeFile(results[i].second, folder / results[i].first, false);
+                    gf_writeBytes(results[i].second, folder / results[i].first, WriteMode::createInPlace);
             });
     }
     state.counters["files"] = static_cast<double>(results.size());

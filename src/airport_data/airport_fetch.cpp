@@ -26,13 +26,15 @@ void lf_removeTemporary(const fs::path& path) {
         gf_logError(fmt::format("could not remove \"{}\": {}", path.string(), error.message()));
 }
 
-bool lf_download(const std::string& archiveName, const fs::path& target) {
+bool lf_download(const std::string& archiveName, const fs::path& target, DownloadFailure* failure = nullptr) {
     if (!gf_isArchiveName(archiveName)) {
         gf_logError(fmt::format("\"{}\" refused: not an archive file name", archiveName));
+        if (failure != nullptr)
+            *failure = DownloadFailure::other;
         return false;
     }
     const CurlHandle handle = gf_newTransferHandle();
-    return gf_downloadFile(handle.get(), lf_archiveUrl(archiveName), target, false);
+    return gf_downloadFile(handle.get(), lf_archiveUrl(archiveName), target, false, failure);
 }
 
 } // namespace
@@ -51,11 +53,15 @@ std::string lf_readFileFromOnline(const std::string& archiveName, const fs::path
     return g_onlineDownloadError;
 }
 
-bool lf_downloadToTemporary(const std::string& archiveName, pugi::xml_document* document) {
+bool lf_downloadToTemporary(const std::string& archiveName, pugi::xml_document* document,
+                            DownloadFailure* failure) {
     const fs::path temporary = gf_temporaryPathFor(fs::path(archiveName).filename());
-    bool ok = lf_download(archiveName, temporary);
-    if (ok && document)
+    bool ok = lf_download(archiveName, temporary, failure);
+    if (ok && document) {
         ok = static_cast<bool>(document->load_file(temporary.c_str()));
+        if (!ok && failure != nullptr)
+            *failure = DownloadFailure::other;
+    }
     lf_removeTemporary(temporary);
     return ok;
 }
@@ -90,10 +96,12 @@ double gf_readDestApfForClosestStand(const std::string& icao, double latitude, d
     }
 }
 
-bool gf_fitForOfflineLearning(const std::string& icao) {
+bool gf_fitForOfflineLearning(const std::string& icao, DownloadFailure* failure) {
+    if (failure != nullptr)
+        *failure = DownloadFailure::other;
     pugi::xml_document document;
     if (!gf_isPlainName(icao) ||
-        !lf_downloadToTemporary("archive/stock/" + gf_airportXmlName(icao), &document)) {
+        !lf_downloadToTemporary("archive/stock/" + gf_airportXmlName(icao), &document, failure)) {
         gf_logError(fmt::format("{} Not suitable for offline learning", icao));
         return false;
     }

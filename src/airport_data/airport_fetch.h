@@ -9,6 +9,8 @@
 // Threads: every call makes its own transfer handle and temporary file.
 #pragma once
 
+#include "core/downloader.h"
+
 #include <filesystem>
 #include <string>
 
@@ -28,8 +30,9 @@ std::string lf_readFileFromOnline(const std::string& archiveName, const std::fil
 
 // Downloads the archive name into a temporary file, loads it into document
 // when one is given, and removes the file. True when the transfer (and the
-// load) succeeded.
-bool lf_downloadToTemporary(const std::string& archiveName, pugi::xml_document* document);
+// load) succeeded; failure, when given, tells why the transfer failed.
+bool lf_downloadToTemporary(const std::string& archiveName, pugi::xml_document* document,
+                            DownloadFailure* failure = nullptr);
 
 // Distance in nautical miles from the position (degrees) to the nearest
 // stand of the airport's file, whose id then goes into standName (the earlier
@@ -39,5 +42,6 @@ double gf_readDestApfForClosestStand(const std::string& icao, double latitude, d
                                      std::string& standName);
 
 // Whether the server's stock file of the airport carries learned weeks: a
-// quality factor of 0 or more and WEEK at 6 or more.
-bool gf_fitForOfflineLearning(const std::string& icao);
+// quality factor of 0 or more and WEEK at 6 or more. failure, when given,
+// tells whether a failed question reached the server at all.
+bool gf_fitForOfflineLearning(const std::string& icao, DownloadFailure* failure = nullptr);

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "airport_data/airport_record.h"
+#include "core/file_utils.h"
 #include "core/numeric.h"
 
 #include <cstdint>
@@ -32,11 +33,13 @@ class xml_document;
 class xml_node;
 } // namespace pugi
 
-// Writes the record as an airport stand file, through a temporary file and a
-// rename. withParameters: a learned file with the current parking settings
-// (the traffic manager's save); without: a generated file (the scan). False
-// when the document cannot be built or the file cannot be written.
-bool gf_saveAirportFile(const AirportRecord& record, const std::filesystem::path& path, bool withParameters);
+// Writes the record as an airport stand file, as the mode says (through a
+// temporary file and a rename unless told otherwise). withParameters: a
+// learned file with the current parking settings (the traffic manager's
+// save); without: a generated file (the scan). False when the document cannot
+// be built or the file cannot be written.
+bool gf_saveAirportFile(const AirportRecord& record, const std::filesystem::path& path, bool withParameters,
+                        WriteMode mode = WriteMode::replace);
 
 // Reads the top-level parkpositions into new stands and appends them, all at
 // once under g_standsMutex, to stands (g_stands by default). A repeated id

@@ -9,11 +9,20 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include <system_error>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The document's bytes, as save_file would write them.
+struct TextWriter final : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, std::size_t size) override {
+        bytes.append(static_cast<const char*>(data), size);
+    }
+};
 
 const char* lf_boolText(bool value) {
     return value ? "true" : "false";
@@ -56,11 +65,20 @@ bool lf_appendParameters(pugi::xml_document& document, const AirportRecord& reco
     return ok && gf_appendBoolParameter(parameters, LEARN_SOFT.name, LEARN_SOFT.get());
 }
 
+// Appends the attribute with the number in the format; formatted on the
+// stack, since a scan writes thousands of stands.
+void lf_appendNumber(pugi::xml_node node, const char* name, fmt::format_string<double> format, double value) {
+    fmt::memory_buffer text;
+    fmt::vformat_to(std::back_inserter(text), format, fmt::make_format_args(value));
+    text.push_back('\0');
+    node.append_attribute(name) = text.data();
+}
+
 void lf_appendFullSet(pugi::xml_node parkpos, const Stand& stand) {
-    parkpos.append_attribute("latitude") = fmt::format("{:.6f}", stand.latitude).c_str();
-    parkpos.append_attribute("longitude") = fmt::format("{:.6f}", stand.longitude).c_str();
-    parkpos.append_attribute("heading") = fmt::format("{:.1F}", stand.heading * g_degreesPerRadian).c_str();
-    parkpos.append_attribute("radius") = fmt::format("{:.1F}", stand.radius * g_metresPerNm).c_str();
+    lf_appendNumber(parkpos, "latitude", "{:.6f}", stand.latitude);
+    lf_appendNumber(parkpos, "longitude", "{:.6f}", stand.longitude);
+    lf_appendNumber(parkpos, "heading", "{:.1F}", stand.heading * g_degreesPerRadian);
+    lf_appendNumber(parkpos, "radius", "{:.1F}", stand.radius * g_metresPerNm);
     // A helipad takes no cargo flag.
     if (stand.heli)
         parkpos.append_attribute("heli") = "true";
@@ -75,7 +93,7 @@ void lf_appendFullSet(pugi::xml_node parkpos, const Stand& stand) {
 void lf_appendReducedSet(pugi::xml_node parkpos, const Stand& stand) {
     if (stand.radiusChange) {
         parkpos.append_attribute("radius_change") = "true";
-        parkpos.append_attribute("radius") = fmt::format("{:.1F}", stand.radius * g_metresPerNm).c_str();
+        lf_appendNumber(parkpos, "radius", "{:.1F}", stand.radius * g_metresPerNm);
     }
     if (stand.cargoChange) {
         parkpos.append_attribute("cargo_change") = "true";
@@ -119,7 +137,8 @@ void lf_appendParkpositions(pugi::xml_node parkpositions, const AirportRecord& r
 
 } // namespace
 
-bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool withParameters) {
+bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool withParameters,
+                        WriteMode mode) {
     pugi::xml_document document;
     if (!gf_appendMeta(document))
         return false;
@@ -130,11 +149,7 @@ bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool 
         return false;
     lf_appendParkpositions(parkpositions, record, withParameters);
 
-    const fs::path temporary = gf_temporaryPathFor(path);
-    if (document.save_file(temporary.c_str(), "\t", pugi::format_default, pugi::encoding_utf8) &&
-        gf_replaceFile(temporary, path))
-        return true;
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return false;
+    TextWriter text;
+    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    return gf_writeBytes(text.bytes, path, mode);
 }

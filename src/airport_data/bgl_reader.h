@@ -1,9 +1,9 @@
 // BGL scenery reader: the airports, helipads and parking positions of the
 // simulator's compiled scenery files, for the add-on airport scan.
 //
-// The scan walks the package folders and asks lf_hasAirportSection of every
-// BGL file; only a file that passes costs a task, which reads the file whole
-// (gf_readBglFile) and walks its airport records. Each airport record with a
+// The scan walks the package folders and gives every BGL file to a task,
+// which asks lf_hasAirportSection of it; only a file that passes is read
+// whole and its airport records walked (gf_readBglAirports). Each airport record with a
 // valid ICAO identifier becomes a BglAirport: its helipads and taxiway parking
 // positions are turned into stands with unique names, and the record is handed
 // to a BglAirportSink twice: when it begins (before its stands are read, so

@@ -19,21 +19,48 @@ const std::string g_makerSupportAddress = "support@orvl.example";
 
 namespace {
 
+// Every generated file asks the maker's server about its airport. After this
+// many questions in a row that could not reach the server the rest are not
+// asked: with the server down, each would wait for its connect time-out.
+constexpr int g_unreachableLimit = 3;
+
+// The questions of one offline-learning step to the maker's server.
+struct ServerQuestions {
+    int unreachableInRow = 0;
+    bool givenUp() const { return unreachableInRow >= g_unreachableLimit; }
+};
+
 std::vector<std::string> lf_generatedFiles(const fs::path& folder) {
     if (!fs::is_directory(folder))
         return {};
     return gf_listXmlFiles(folder);
 }
 
+// Whether the maker can learn the airport offline; unasked (false) once the
+// server could not be reached too often.
+bool lf_askFit(const std::string& name, ServerQuestions& questions) {
+    if (questions.givenUp())
+        return false;
+    DownloadFailure failure = DownloadFailure::none;
+    const bool fit = gf_fitForOfflineLearning(name, &failure);
+    questions.unreachableInRow = failure == DownloadFailure::unreachable ? questions.unreachableInRow + 1 : 0;
+    if (questions.givenUp())
+        gf_logError(fmt::format("the download server could not be reached {} times in a row; the airports "
+                                "after {} are not checked for offline learning",
+                                g_unreachableLimit, name));
+    return fit;
+}
+
 // One generated file: true when it was copied.
-bool lf_copyOne(const std::string& name, const fs::path& folder, const fs::path& tblo) {
+bool lf_copyOne(const std::string& name, const fs::path& folder, const fs::path& tblo,
+                ServerQuestions& questions) {
     const fs::path source = folder / gf_airportXmlName(name);
     // This publisher's KMCI scenery gives a file the maker cannot use.
     if (name == "KMCI" && gf_airportFilePublisher(source) == "TropicalSim") {
         lf_removeIfExists(source);
         return false;
     }
-    if (!gf_fitForOfflineLearning(name) || !gf_makerInfoProblem(source).empty())
+    if (!lf_askFit(name, questions) || !gf_makerInfoProblem(source).empty())
         return false;
     const fs::path target = tblo / gf_airportXmlName(name);
     if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing)) {
@@ -67,11 +94,14 @@ void lf_copyForOfflineLearning() {
         return;
     fs::create_directories(tblo);
     std::int32_t copied = 0;
+    ServerQuestions questions;
     for (const std::string& name : names)
-        if (lf_copyOne(name, folder, tblo))
+        if (lf_copyOne(name, folder, tblo, questions))
             ++copied;
     if (copied == 0) {
-        gf_log("All your third party airports are done, no off line learning needed.");
+        // Unasked airports are not done: the next scan asks again.
+        if (!questions.givenUp())
+            gf_log("All your third party airports are done, no off line learning needed.");
         fs::remove_all(tblo);
         return;
     }

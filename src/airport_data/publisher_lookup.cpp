@@ -119,8 +119,9 @@ ManifestInfo lf_readFoundManifest(const fs::path& manifest) {
 
 ManifestInfo lf_searchManifestOrThrow(const fs::path& file) {
     const fs::path package = lf_communityPackageFolder(file);
-    if (!package.empty() && fs::exists(package)) {
-        // The package's own manifest decides, readable or not.
+    if (!package.empty()) {
+        // The package's own manifest decides, readable or not. A package
+        // folder that is not there has none.
         const fs::path manifest = lf_cachedManifestInFolder(package);
         if (!manifest.empty())
             return lf_readFoundManifest(manifest);

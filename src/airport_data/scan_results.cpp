@@ -43,7 +43,7 @@ bool lf_writeLinkFile(const fs::path& folder, const std::string& icao, const std
     bool written = false;
     {
         std::lock_guard lock(gf_airportFileMutex(icao));
-        written = gf_writeFile(archiveName, path, true);
+        written = gf_writeFile(archiveName, path, true, WriteMode::createInPlace);
     }
     if (written)
         return true;
@@ -145,7 +145,7 @@ void lf_generateAirportFile(AirportRecord& record) {
         // writes take turns and the last one stays.
         std::lock_guard lock(gf_airportFileMutex(record.ICAO));
         fs::create_directories(folder);
-        saved = gf_saveAirportFile(record, path, false);
+        saved = gf_saveAirportFile(record, path, false, WriteMode::createInPlace);
     }
     if (saved)
         g_scanChanged.store(true);

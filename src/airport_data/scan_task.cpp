@@ -67,27 +67,32 @@ private:
     std::optional<ScanLogBlock> m_block;
 };
 
-// Reads the file whole into the worker's buffer, which keeps its pages from
-// file to file, and hands its airports to the sink. False when the file
-// cannot be opened.
-bool lf_readScenery(const fs::path& path, const std::string& text, BglAirportSink& sink) {
+// Reads the file into the worker's buffer, which keeps its pages from file to
+// file, and hands its airports to the sink. Most BGL files of a package hold
+// no airport: of those only the header and the section directory are read.
+// A file that cannot be opened is passed over, as the quick test passes it.
+void lf_readScenery(const fs::path& path, const std::string& text) {
     thread_local std::vector<std::uint8_t> t_bytes;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in.is_open())
-        return false;
+        return;
     const std::streamoff size = in.tellg();
     if (size < 0)
         throw std::runtime_error(fmt::format("BGL file {}: size cannot be read", text));
+    in.seekg(0);
+    if (!lf_hasAirportSection(in, static_cast<std::uint64_t>(size)))
+        return;
     if (t_bytes.size() < static_cast<std::size_t>(size))
         t_bytes.resize(static_cast<std::size_t>(size));
+    in.clear();
     in.seekg(0);
     in.read(reinterpret_cast<char*>(t_bytes.data()), size);
     if (in.gcount() != size)
         throw std::runtime_error(
             fmt::format("BGL file {}: read failed after {} of {} bytes", text, in.gcount(), size));
+    ScanSink sink(text);
     gf_readBglAirports(std::span<const std::uint8_t>(t_bytes.data(), static_cast<std::size_t>(size)), text,
                        sink);
-    return true;
 }
 
 // The error's text names the file when it came from the reader; other
@@ -104,12 +109,7 @@ std::string lf_taskErrorText(const std::exception& e, const std::string& path) {
 void lf_toParkingPositions(const fs::path& path) {
     const std::string text = path.string();
     try {
-        // Most BGL files of a package hold no airport; only the header and
-        // the section directory are read of those.
-        if (lf_hasAirportSection(path)) {
-            ScanSink sink(text);
-            lf_readScenery(path, text, sink);
-        }
+        lf_readScenery(path, text);
     } catch (const std::exception& e) {
         gf_taskFinished();
         gf_logError(fmt::format("Exception in lf_toParkingPositions: {}", lf_taskErrorText(e, text)));

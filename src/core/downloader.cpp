@@ -74,9 +74,15 @@ bool lf_isHttpUrl(std::string_view url) {
     return url.starts_with("http://") || url.starts_with("https://");
 }
 
+// Failures of the connection rather than of the file.
+bool lf_isUnreachable(CURLcode code) {
+    return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+           code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT;
+}
+
 // The transfer itself: options, perform, and a check of the final status.
-// Answers the empty text on success, else why it failed.
-std::string lf_runTransfer(CURL* handle, const std::string& url, DownloadSink& sink) {
+// Answers the empty text on success, else why it failed, with its kind.
+std::string lf_runTransfer(CURL* handle, const std::string& url, DownloadSink& sink, DownloadFailure& kind) {
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -99,17 +105,23 @@ std::string lf_runTransfer(CURL* handle, const std::string& url, DownloadSink& s
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
 
+    kind = DownloadFailure::other;
     if (sink.tooLarge)
         return fmt::format("more than {} bytes", sink.maxBytes);
-    if (code != CURLE_OK)
+    if (code != CURLE_OK) {
+        if (lf_isUnreachable(code))
+            kind = DownloadFailure::unreachable;
         return errorText[0] != 0 ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    }
     // Redirects are not followed, so a 3xx answer is no file either.
     if (status < 200 || status > 299)
         return fmt::format("HTTP status {}", status);
+    kind = DownloadFailure::none;
     return {};
 }
 
-bool lf_downloadToTemporary(CURL* handle, const std::string& url, const fs::path& path, bool binary) {
+bool lf_downloadToTemporary(CURL* handle, const std::string& url, const fs::path& path, bool binary,
+                            DownloadFailure& kind) {
     const fs::path temporary = gf_temporaryPathFor(path);
     DownloadSink sink;
     sink.text = !binary;
@@ -119,14 +131,18 @@ bool lf_downloadToTemporary(CURL* handle, const std::string& url, const fs::path
         gf_logLine(fmt::format("could not open output file: {}", path.string()));
         return false;
     }
-    std::string failure = lf_runTransfer(handle, url, sink);
+    std::string failure = lf_runTransfer(handle, url, sink, kind);
     const bool writeError = std::ferror(sink.file) != 0;
     if (std::fclose(sink.file) != 0 || writeError) {
-        if (failure.empty())
+        if (failure.empty()) {
             failure = fmt::format("could not write {}", temporary.string());
+            kind = DownloadFailure::other;
+        }
     }
-    if (failure.empty() && !gf_replaceFile(temporary, path))
+    if (failure.empty() && !gf_replaceFile(temporary, path)) {
         failure = fmt::format("could not rename the download to {}", path.string());
+        kind = DownloadFailure::other;
+    }
     if (failure.empty())
         return true;
     std::error_code ec;
@@ -153,10 +169,15 @@ std::string gf_downloadBase() {
     return base;
 }
 
-bool gf_downloadFile(CURL* handle, const std::string& url, const fs::path& path, bool binary) {
+bool gf_downloadFile(CURL* handle, const std::string& url, const fs::path& path, bool binary,
+                     DownloadFailure* failure) {
+    DownloadFailure ignored = DownloadFailure::none;
+    DownloadFailure& kind = failure != nullptr ? *failure : ignored;
+    kind = DownloadFailure::other;
     if (!handle)
         return false;
     if (!lf_isHttpUrl(url)) {
+        kind = DownloadFailure::unreachable;
         if (gf_downloadBase().empty())
             gf_logLine(fmt::format("cannot download \"{}\": the environment variable {} is not set", url,
                                    g_downloadUrlVariable));
@@ -165,8 +186,9 @@ bool gf_downloadFile(CURL* handle, const std::string& url, const fs::path& path,
         return false;
     }
     try {
-        return lf_downloadToTemporary(handle, url, path, binary);
+        return lf_downloadToTemporary(handle, url, path, binary, kind);
     } catch (const std::exception& e) {
+        kind = DownloadFailure::other;
         gf_logLine(fmt::format("downloader exception: {}, {} => {}", e.what(), url, path.string()));
         return false;
     }

@@ -53,12 +53,21 @@ CurlHandle gf_newTransferHandle();
 // missing; empty when the variable is unset or empty. Read on every call.
 std::string gf_downloadBase();
 
+// Why a download gave false. unreachable: the server could not be asked at
+// all (no address set, no connection, no answer in time), so the next
+// download from it would most likely fail the same way, after the same wait.
+// other: the failure concerns this one file (an HTTP error status, a body
+// that cannot be written).
+enum class DownloadFailure { none, unreachable, other };
+
 // GETs url into path (binary, or text with LF written as CR LF). True only
 // when the whole body arrived and is in place under path. A null handle, a
 // URL that is not http(s) (also when ORVL_DOWNLOAD_URL is unset), a file that
 // cannot be created, an HTTP status of 400 or more, a time-out or a failed
-// write give false and leave path as it was.
-bool gf_downloadFile(CURL* handle, const std::string& url, const std::filesystem::path& path, bool binary);
+// write give false and leave path as it was; failure, when given, then says
+// which kind of failure it was.
+bool gf_downloadFile(CURL* handle, const std::string& url, const std::filesystem::path& path, bool binary,
+                     DownloadFailure* failure = nullptr);
 
 // Downloads a version file into "version.json" in the working folder, reads
 // its first line and removes it. 0.0.0 when the download failed or the file

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <system_error>
+
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -55,21 +59,27 @@ namespace {
 // Text mode as on Windows: every LF that is not already preceded by CR is
 // written as CR LF.
 void lf_appendWithCrLf(std::string& out, std::string_view text) {
-    out.reserve(out.size() + text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
+    std::size_t start = 0;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+        if (i > 0 && text[i - 1] == '\r')
+            continue;
+        out.append(text.substr(start, i - start));
+        out += '\r';
+        start = i; // the LF begins the next piece
     }
+    out.append(text.substr(start));
 }
 
-bool lf_writeWhole(const std::string& bytes, const fs::path& path) {
+// Writes what fill puts into the stream to a temporary file, renamed into
+// place when all of it was written.
+template <typename Fill>
+bool lf_replaceWith(const fs::path& path, Fill fill) {
     const fs::path temporary = gf_temporaryPathFor(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out.is_open())
             return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        fill(out);
         out.close();
         if (!out) {
             std::error_code ec;
@@ -80,23 +90,75 @@ bool lf_writeWhole(const std::string& bytes, const fs::path& path) {
     return gf_replaceFile(temporary, path);
 }
 
+void lf_put(std::ostream& out, std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool lf_replaceWhole(std::string_view bytes, const fs::path& path) {
+    return lf_replaceWith(path, [bytes](std::ostream& out) { lf_put(out, bytes); });
+}
+
+bool lf_writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the file when nothing is at the path yet. Absent when something is
+// there (or the folder cannot take a new file): the caller then replaces it.
+std::optional<bool> lf_createWhole(std::string_view bytes, const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::nullopt;
+    const bool written = lf_writeAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed)
+        return true;
+    // No half file stays where the airport's file is looked for.
+    ::unlink(path.c_str());
+    return false;
+}
+
 } // namespace
 
-bool gf_writeFile(std::string_view text, const fs::path& path, bool endLine) {
+bool gf_writeBytes(std::string_view bytes, const fs::path& path, WriteMode mode) {
+    if (mode == WriteMode::createInPlace)
+        if (const std::optional<bool> created = lf_createWhole(bytes, path))
+            return *created;
+    return lf_replaceWhole(bytes, path);
+}
+
+bool gf_writeFile(std::string_view text, const fs::path& path, bool endLine, WriteMode mode) {
     std::string bytes;
     lf_appendWithCrLf(bytes, text);
     if (endLine)
         bytes += "\r\n";
-    return lf_writeWhole(bytes, path);
+    return gf_writeBytes(bytes, path, mode);
 }
 
 bool gf_writeLines(const std::vector<std::string>& lines, const fs::path& path) {
-    std::string bytes;
-    for (const auto& line : lines) {
-        lf_appendWithCrLf(bytes, line);
-        bytes += "\r\n";
-    }
-    return lf_writeWhole(bytes, path);
+    // In pieces: a long list (the airport scan's log) needs no second copy
+    // of itself in memory.
+    constexpr std::size_t pieceSize = 64 * 1024;
+    return lf_replaceWith(path, [&lines](std::ostream& out) {
+        std::string piece;
+        piece.reserve(pieceSize);
+        for (const auto& line : lines) {
+            lf_appendWithCrLf(piece, line);
+            piece += "\r\n";
+            if (piece.size() >= pieceSize) {
+                lf_put(out, piece);
+                piece.clear();
+            }
+        }
+        lf_put(out, piece);
+    });
 }
 
 bool gf_saveXml(const pugi::xml_document& document, const fs::path& path) {

@@ -27,9 +27,21 @@ void gf_readLines(std::istream& stream, std::vector<std::string>& lines);
 // Reads the whole file into fileLines; null when it cannot be opened or holds
 // no line.
 std::vector<std::string>* gf_readFile(FileLines& fileLines, std::size_t reserve);
+// How a write reaches its file. replace: through a temporary file renamed
+// into place, so that neither a reader nor a crash meets half a file.
+// createInPlace: a file that is not there yet is made where it belongs, one
+// directory operation instead of two, and removed again when its write
+// fails; a file that is there is still replaced through a temporary file.
+// Only for folders nobody reads while they are written, such as the airport
+// scan's result folders, which the start-up empties before the scan.
+enum class WriteMode { replace, createInPlace };
+
 // Writes text (each LF as CR LF), plus one line end when endLine is set.
 // False only when the file cannot be written.
-bool gf_writeFile(std::string_view text, const std::filesystem::path& path, bool endLine);
+bool gf_writeFile(std::string_view text, const std::filesystem::path& path, bool endLine,
+                  WriteMode mode = WriteMode::replace);
+// Writes the bytes as they are.
+bool gf_writeBytes(std::string_view bytes, const std::filesystem::path& path, WriteMode mode);
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& path);
 // Saves an XML document and logs "\"{}\" saved" or "could not save to \"{}\"".
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);

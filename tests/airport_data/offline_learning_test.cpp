@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string_view>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,6 +95,51 @@ TEST_F(OfflineLearningTest, OnlyTheSelectedSimulatorsCopiesGo) {
         fs::remove_all("TBLO2024");
     }
     EXPECT_FALSE(test::logHas("off line learning"));
+}
+
+// Occurrences of text in Log.txt.
+std::size_t logCount(std::string_view text) {
+    const std::string log = test::logText();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(OfflineLearningTest, WithoutADownloadServerOnlyThreeAreAsked) {
+    for (const char* icao : {"EDDF", "EGLL", "LOWW", "LSZH", "LFPG"})
+        generated(icao, "Some Maker");
+    ::unsetenv("ORVL_DOWNLOAD_URL"); // the server's fixture sets it back
+    lf_copyForOfflineLearning();
+    EXPECT_EQ(logCount("cannot download"), 3u);
+    EXPECT_TRUE(test::logHas("the download server could not be reached 3 times in a row; the airports after "
+                             "LFPG are not checked for offline learning"));
+    // Unasked airports are not done.
+    EXPECT_FALSE(test::logHas("no off line learning needed"));
+    EXPECT_FALSE(fs::exists("TBLO2024"));
+    EXPECT_EQ(g_tbloCount.load(), 0);
+}
+
+TEST_F(OfflineLearningTest, AHangingServerIsGivenUpAfterThreeTimeOutsInARow) {
+    const test::QuickTransferLimits quick;
+    for (const char* icao : {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE", "FFFF"}) {
+        generated(icao, "Some Maker");
+        serveLearnedStockFile(icao);
+    }
+    const std::string stock = "/downloads/MSFS/archive/stock/";
+    // A missing file is the server's answer, not silence: the count starts
+    // again after it.
+    server.faults().add(emu::statusFault(stock + "BBBB.xml", 404));
+    for (const char* icao : {"AAAA", "CCCC", "DDDD", "EEEE"})
+        server.faults().add(emu::hangFault(stock + icao + ".xml"));
+    lf_copyForOfflineLearning();
+    // Hanging requests reach the request log only when the server stops.
+    for (const char* icao : {"AAAA", "BBBB", "CCCC", "DDDD", "EEEE"})
+        EXPECT_TRUE(test::logHas(std::string(icao) + " Not suitable for offline learning")) << icao;
+    EXPECT_EQ(server.requests().count(stock + "FFFF.xml"), 0u);
+    EXPECT_FALSE(test::logHas("FFFF Not suitable"));
+    EXPECT_TRUE(test::logHas("the airports after EEEE are not checked"));
+    EXPECT_FALSE(fs::exists("TBLO2024/FFFF.xml"));
 }
 
 TEST_F(OfflineLearningTest, MissingFolderIsAnEmptyList) {

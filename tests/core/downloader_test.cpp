@@ -86,25 +86,30 @@ TEST_F(DownloaderTest, TargetInMissingFolderFailsWithoutATransfer) {
     EXPECT_EQ(server.requests().records().size(), 0u);
 }
 
-// Every way a transfer can fail: false, the target as it was, no leftovers.
-struct DownloadFailure {
+// Every way a transfer can fail: false, the target as it was, no leftovers,
+// and the kind of failure.
+struct TransferFailureCase {
     const char* name;
     emu::Fault fault;
+    DownloadFailure kind;
 };
 
-void PrintTo(const DownloadFailure& c, std::ostream* out) {
+void PrintTo(const TransferFailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 constexpr const char* kFile = "/downloads/file.zip";
 
-class DownloadFailureTest : public DownloaderTest, public ::testing::WithParamInterface<DownloadFailure> {};
+class DownloadFailureTest : public DownloaderTest,
+                            public ::testing::WithParamInterface<TransferFailureCase> {};
 
 TEST_P(DownloadFailureTest, LeavesNoFile) {
     test::QuickTransferLimits quick;
     server.put("file.zip", std::string(100000, 'z'));
     server.faults().add(GetParam().fault);
-    EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "file.zip", "file.zip", true));
+    DownloadFailure kind = DownloadFailure::none;
+    EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "file.zip", "file.zip", true, &kind));
+    EXPECT_EQ(kind, GetParam().kind);
     EXPECT_TRUE(workFiles().empty());
 
     // An earlier file of the same name survives a failed download.
@@ -116,14 +121,30 @@ TEST_P(DownloadFailureTest, LeavesNoFile) {
               std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DownloadFailureTest,
-                         ::testing::Values(DownloadFailure{"NotFound", emu::statusFault(kFile, 404)},
-                                           DownloadFailure{"ServerError", emu::statusFault(kFile, 500)},
-                                           DownloadFailure{"Redirect", emu::statusFault(kFile, 301)},
-                                           DownloadFailure{"Truncated", emu::truncateFault(kFile, 5000)},
-                                           DownloadFailure{"StallsMidBody", emu::stallFault(kFile, 100)},
-                                           DownloadFailure{"Hangs", emu::hangFault(kFile)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadFailureTest,
+    ::testing::Values(
+        TransferFailureCase{"NotFound", emu::statusFault(kFile, 404), DownloadFailure::other},
+        TransferFailureCase{"ServerError", emu::statusFault(kFile, 500), DownloadFailure::other},
+        TransferFailureCase{"Redirect", emu::statusFault(kFile, 301), DownloadFailure::other},
+        TransferFailureCase{"Truncated", emu::truncateFault(kFile, 5000), DownloadFailure::other},
+        TransferFailureCase{"StallsMidBody", emu::stallFault(kFile, 100), DownloadFailure::unreachable},
+        TransferFailureCase{"Hangs", emu::hangFault(kFile), DownloadFailure::unreachable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloaderTest, ServerThatCannotBeAskedIsUnreachable) {
+    DownloadFailure kind = DownloadFailure::none;
+    // Nothing listens on port 1.
+    EXPECT_FALSE(gf_downloadFile(handle.get(), "http://127.0.0.1:1/downloads/a.txt", "a.txt", false, &kind));
+    EXPECT_EQ(kind, DownloadFailure::unreachable);
+    ::unsetenv(g_downloadUrlVariable);
+    kind = DownloadFailure::none;
+    EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "a.txt", "a.txt", false, &kind));
+    EXPECT_EQ(kind, DownloadFailure::unreachable);
+    server.put("b.txt", "b");
+    EXPECT_TRUE(gf_downloadFile(handle.get(), server.baseUrl() + "b.txt", "b.txt", false, &kind));
+    EXPECT_EQ(kind, DownloadFailure::none);
+}
 
 TEST_F(DownloaderTest, MissingFileIs404) {
     EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "nothing.zip", "nothing.zip", true));

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using test::readFile;
@@ -21,6 +25,48 @@ TEST_F(FileUtilsTest, WrittenTextHasCrLfLineEnds) {
     EXPECT_EQ(readFile("t.txt"), "a\r\nb\r\nc\r\n");
     ASSERT_TRUE(gf_writeLines({"x", "y"}, "l.txt"));
     EXPECT_EQ(readFile("l.txt"), "x\r\ny\r\n");
+    // Line ends at either edge and one after another.
+    const std::pair<const char*, const char*> cases[] = {{"\na", "\r\na"},     {"a\n", "a\r\n"},
+                                                         {"\n\n", "\r\n\r\n"}, {"\r\n\n", "\r\n\r\n"},
+                                                         {"\r", "\r"},         {"", ""}};
+    for (const auto& [text, expected] : cases) {
+        ASSERT_TRUE(gf_writeFile(text, "c.txt", false));
+        EXPECT_EQ(readFile("c.txt"), expected) << testing::PrintToString(text);
+    }
+}
+
+TEST_F(FileUtilsTest, CreateInPlaceMakesANewFileAndReplacesAnOldOne) {
+    ASSERT_TRUE(gf_writeFile("new", "n.txt", true, WriteMode::createInPlace));
+    EXPECT_EQ(readFile("n.txt"), "new\r\n");
+    ASSERT_TRUE(gf_writeFile("second", "n.txt", false, WriteMode::createInPlace));
+    EXPECT_EQ(readFile("n.txt"), "second");
+    // A link at the path is replaced, never written through.
+    writeFile("target.txt", "keep");
+    fs::create_symlink("target.txt", "link.txt");
+    ASSERT_TRUE(gf_writeBytes("mine", "link.txt", WriteMode::createInPlace));
+    EXPECT_EQ(readFile("target.txt"), "keep");
+    EXPECT_FALSE(fs::is_symlink("link.txt"));
+    EXPECT_EQ(readFile("link.txt"), "mine");
+    EXPECT_FALSE(gf_writeBytes("a", "no/such/folder/t.txt", WriteMode::createInPlace));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator("."))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 3); // no temporary file stays
+}
+
+TEST_F(FileUtilsTest, CreateInPlaceLeavesNoHalfFileWhenTheWriteFails) {
+    // A file-size limit makes the write fail part way, as a full disk would.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = gf_writeBytes(std::string(1000, 'x'), "big.txt", WriteMode::createInPlace);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fs::exists("big.txt"));
 }
 
 TEST_F(FileUtilsTest, AFailedWriteLeavesNoTemporaryFile) {

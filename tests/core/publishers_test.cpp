@@ -65,6 +65,15 @@ TEST_F(PublishersTest, FirstMatchingListWins) {
     EXPECT_EQ(gf_publisherOf("x-aerosoft"), "Aerosoft");
 }
 
+TEST_F(PublishersTest, EarlierListWinsWhicheverWayItMatches) {
+    setPublishers({{"First", "^zz"}, {"Second", "zzb"}});
+    EXPECT_EQ(gf_publisherOf("zzb"), "First"); // pattern before a later substring
+    setPublishers({{"First", "qq"}, {"Second", "^q"}});
+    EXPECT_EQ(gf_publisherOf("qq"), "First"); // substring before a later pattern
+    setPublishers({{"First", "(", "x"}, {"Second", "y|z"}, {"Third", "z"}});
+    EXPECT_EQ(gf_publisherOf("z"), "Second");
+}
+
 TEST_F(PublishersTest, EmptyPieceMatchesNothing) {
     setPublishers({{"Everyone", "", "everyone"}, {"Orbx", "orbx"}});
     EXPECT_EQ(gf_publisherOf("orbx-eglc"), "Orbx");
