@@ -9,7 +9,8 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include <iterator>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -65,20 +66,30 @@ bool lf_appendParameters(pugi::xml_document& document, const AirportRecord& reco
     return ok && gf_appendBoolParameter(parameters, LEARN_SOFT.name, LEARN_SOFT.get());
 }
 
-// Appends the attribute with the number in the format; formatted on the
-// stack, since a scan writes thousands of stands.
-void lf_appendNumber(pugi::xml_node node, const char* name, fmt::format_string<double> format, double value) {
-    fmt::memory_buffer text;
-    fmt::vformat_to(std::back_inserter(text), format, fmt::make_format_args(value));
-    text.push_back('\0');
-    node.append_attribute(name) = text.data();
+// Appends the attribute with the number in fixed notation with the given
+// decimals, as printf's "%.Nf" and fmt's "{:.Nf}" write it. A scan writes
+// hundreds of thousands of these: to_chars takes a third of fmt's time for
+// them. Not-a-number and infinity, which no sound stand has, are written in
+// capitals, as fmt's "{:.NF}" writes them.
+void lf_appendFixed(pugi::xml_node node, const char* name, double value, int decimals) {
+    // The longest: a sign, 309 digits, the point, the decimals, the end.
+    char text[320 + 16];
+    if (!std::isfinite(value)) {
+        const auto end = fmt::format_to_n(text, sizeof text - 1, "{:.{}F}", value, decimals).out;
+        *end = '\0';
+    } else {
+        const auto end =
+            std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, decimals).ptr;
+        *end = '\0';
+    }
+    node.append_attribute(name) = text;
 }
 
 void lf_appendFullSet(pugi::xml_node parkpos, const Stand& stand) {
-    lf_appendNumber(parkpos, "latitude", "{:.6f}", stand.latitude);
-    lf_appendNumber(parkpos, "longitude", "{:.6f}", stand.longitude);
-    lf_appendNumber(parkpos, "heading", "{:.1F}", stand.heading * g_degreesPerRadian);
-    lf_appendNumber(parkpos, "radius", "{:.1F}", stand.radius * g_metresPerNm);
+    lf_appendFixed(parkpos, "latitude", stand.latitude, 6);
+    lf_appendFixed(parkpos, "longitude", stand.longitude, 6);
+    lf_appendFixed(parkpos, "heading", stand.heading * g_degreesPerRadian, 1);
+    lf_appendFixed(parkpos, "radius", stand.radius * g_metresPerNm, 1);
     // A helipad takes no cargo flag.
     if (stand.heli)
         parkpos.append_attribute("heli") = "true";
@@ -93,7 +104,7 @@ void lf_appendFullSet(pugi::xml_node parkpos, const Stand& stand) {
 void lf_appendReducedSet(pugi::xml_node parkpos, const Stand& stand) {
     if (stand.radiusChange) {
         parkpos.append_attribute("radius_change") = "true";
-        lf_appendNumber(parkpos, "radius", "{:.1F}", stand.radius * g_metresPerNm);
+        lf_appendFixed(parkpos, "radius", stand.radius * g_metresPerNm, 1);
     }
     if (stand.cargoChange) {
         parkpos.append_attribute("cargo_change") = "true";

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -99,14 +100,15 @@ ManifestInfo lf_cachedReadManifest(const fs::path& manifest) {
 // component after "Community", when a further component follows it
 // (.../Community/pkg/scenery/x.bgl gives .../Community/pkg).
 fs::path lf_communityPackageFolder(const fs::path& file) {
-    const std::vector<fs::path> parts(file.begin(), file.end());
-    for (std::size_t i = 0; i + 2 < parts.size(); ++i) {
-        if (parts[i] != g_communityName)
+    fs::path package;
+    for (auto part = file.begin(); part != file.end(); ++part) {
+        package /= *part;
+        if (*part != g_communityName)
             continue;
-        fs::path package;
-        for (std::size_t j = 0; j <= i + 1; ++j)
-            package /= parts[j];
-        return package;
+        const auto next = std::next(part);
+        if (next == file.end() || std::next(next) == file.end())
+            return {};
+        return package / *next;
     }
     return {};
 }

@@ -83,7 +83,10 @@ std::optional<std::string> lf_thirdpartyArchiveName(const std::string& publisher
         if (entry.publisher != publisher)
             continue;
         for (const std::string& airport : entry.airports) {
-            if (!gf_thirdpartyEntryMatches(publisher, icao, archivedStands, airport))
+            // A publisher may list thousands of airports: the first letter
+            // passes over most of them before the full test.
+            if (airport.empty() || icao.empty() || airport.front() != icao.front() ||
+                !gf_thirdpartyEntryMatches(publisher, icao, archivedStands, airport))
                 continue;
             // The link file is read back as an archive name; a publisher's
             // name that cannot be one would only be refused there.
