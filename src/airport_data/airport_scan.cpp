@@ -73,15 +73,19 @@ bool lf_isSkippedFilePath(std::string_view path) {
     return false;
 }
 
-// The tasks of one walk: g_taskLimit named worker threads that run the
-// tasks in start order, and the futures of the outstanding tasks, oldest
-// first. Whatever ends the walk, the pool is not left before every task has
-// ended: the tasks use the scan log, the airport names and the result
-// folders of this scan.
+// The tasks of one walk: named worker threads that run the tasks in start
+// order, and the futures of the outstanding tasks, oldest first. Of the
+// g_taskLimit tasks the walk may start, one fewer than the limit run at once
+// (one at least): the next task then waits ready when a worker ends one, and
+// the walk keeps a hardware thread to feed the workers. With as many workers
+// as slots, every worker that ended a task waited for the walking thread to
+// wake, often behind busy workers, and the scan ran a sixth slower. Whatever
+// ends the walk, the pool is not left before every task has ended: the tasks
+// use the scan log, the airport names and the result folders of this scan.
 class TaskPool {
 public:
     TaskPool() {
-        const int workers = std::max(1, g_taskLimit.load());
+        const int workers = std::max(1, g_taskLimit.load() - 1);
         m_workers.reserve(static_cast<std::size_t>(workers));
         for (int i = 0; i < workers; ++i)
             m_workers.emplace_back([this](std::stop_token stop) { work(stop); });
