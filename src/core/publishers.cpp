@@ -55,8 +55,10 @@ void lf_compilePublisherSet() {
         for (const auto& compiled : g_publisherPatterns[p]) {
             if (compiled == nullptr)
                 continue;
-            if (set->Add(compiled->pattern(), nullptr) < 0)
+            if (set->Add(compiled->pattern(), nullptr) < 0) {
+                g_setPublisher.clear();
                 return;
+            }
             g_setPublisher.push_back(p);
         }
     if (g_setPublisher.empty() || !set->Compile()) {
