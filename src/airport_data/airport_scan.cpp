@@ -6,16 +6,16 @@
 #include "airport_data/bgl_reader.h"
 #include "airport_data/publisher_lookup.h"
 #include "airport_data/scan_results.h"
+#include "core/exception_reporter.h"
+#include "core/exit_flags.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/install_detection.h"
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "core/tasks.h"
-#include "shell/exception_reporter.h"
-#include "shell/exit_flags.h"
-#include "shell/status_window.h"
 
 #include <fmt/format.h>
 #include <pthread.h>

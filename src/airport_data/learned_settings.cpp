@@ -6,7 +6,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
-#include "shell/auto_range.h"
+#include "traffic/auto_range.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>

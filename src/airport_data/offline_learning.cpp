@@ -8,7 +8,7 @@
 #include "airport_data/scan_results.h"
 #include "core/file_utils.h"
 #include "core/log.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 
 #include <fmt/format.h>
 

@@ -10,7 +10,7 @@
 #include "core/meta.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>

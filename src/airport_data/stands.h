@@ -15,6 +15,18 @@
 // change of the list's membership and of a stand's id or position is made
 // under g_standsMutex, which the lookup holds while it walks the list. No
 // other lock is taken, and no file is read or downloaded, while it is held.
+//
+// Calls from other subsystems: the traffic manager drives this subsystem
+// (choosing, fetching, loading and saving the park airport's file, the stand
+// list and its quality factors, the nearest stand); the shell runs the
+// add-on airport scan at start-up; the simulator link asks only the
+// nearest-stand lookup for the stand under the user aircraft; the Traffic
+// Reader reads only whether the park airport's file is loaded; the livery
+// matcher takes a Stand for a static aircraft's livery. This subsystem in
+// turn reads the traffic manager's park airport (traffic/park_airport.h),
+// the traffic client's traffic week (traffic_client/rt_client.h) and the
+// user-on-ground flag (sim_link/user_aircraft.h), and the learned-file
+// reader calls the automatic range (traffic/auto_range.h).
 #pragma once
 
 #include "airport_data/stand_option.h"

@@ -8,8 +8,9 @@
 // starts; registrations, airline, operator and type codes are restored from
 // their coded forms (scrambling.h) while reading. After the read the
 // containers are only read, from any thread, without locks. The queries that
-// do more than test one container are in regcode_lookup.h, similar_types.h
-// and publishers.h.
+// do more than test one container are in regcode_lookup.h and publishers.h
+// (the similar-type queries, which also read the installed liveries, are
+// the livery database's: liveries/similar_types.h).
 #pragma once
 
 #include "core/registration_pool.h"

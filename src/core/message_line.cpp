@@ -1,8 +1,8 @@
 #include "core/message_line.h"
 #include "core/encoding.h"
 #include "core/log.h"
+#include "core/status_values.h"
 #include "platform/win32/utf.h"
-#include "shell/status_window.h"
 
 #include <fmt/format.h>
 

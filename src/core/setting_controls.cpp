@@ -1,13 +1,16 @@
 #include "core/setting_controls.h"
 #include "core/encoding.h"
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/status_values.h"
 #include "core/text_utils.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/utf.h"
-#include "shell/status_window.h"
 
 #include <fmt/format.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -86,4 +89,19 @@ void gf_clearEdit(std::uint16_t id) {
 
 void gf_enableControl(const WindowControl& control, bool enabled) {
     ui::enable(control.controlId, enabled);
+}
+
+void gf_parkTrafficOnlyControls() {
+    const bool enabled = !RT_PARKTRAFFIC_ONLY.get();
+    for (const WindowControl* control : std::initializer_list<const WindowControl*>{
+             &parking_percentage, &MAX_FIT_FL, &INITIAL_LOAD_ONLY, &PARK_SOFT, &PARK_FAKE, &WEEK})
+        gf_enableControl(*control, enabled);
+    if (enabled) {
+        gf_showIntParameter(parking_percentage);
+        gf_showFloatParameter(MAX_FIT_FL);
+    } else {
+        gf_clearEdit(parking_percentage.controlId);
+        gf_clearEdit(MAX_FIT_FL.controlId);
+    }
+    gf_invalidateBand(StatusBand::parameters);
 }

@@ -40,3 +40,9 @@ void gf_showStringParameter(const TextBoxStringParameter& setting);
 void gf_clearEdit(std::uint16_t id);
 // Enables or disables the setting's control.
 void gf_enableControl(const WindowControl& control, bool enabled);
+
+// RT_PARKTRAFFIC_ONLY on disables the static-parking controls and empties
+// their two edit boxes; off enables them and shows their values.
+// The window at start-up and the traffic manager (a parked-traffic-only
+// park airport) call it.
+void gf_parkTrafficOnlyControls();

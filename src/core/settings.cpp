@@ -150,6 +150,8 @@ constexpr std::int32_t lf_metresForRange(std::int32_t nm) {
 } // namespace
 
 std::atomic<double> g_rangeNm{40.0};
+std::atomic<std::int32_t> g_manualLateralRange{0};
+std::atomic<bool> g_autoRangeAtAirport{false};
 std::atomic<std::int32_t> g_rangeMetres{lf_metresForRange(40)};
 
 void gf_setLateralRange(int nm) {

@@ -107,6 +107,17 @@ extern std::atomic<double> g_rangeNm;
 // Nautical miles x 1852 + 10000, for the simulator's range requests.
 extern std::atomic<std::int32_t> g_rangeMetres;
 
+// The lateral range chosen by hand, nautical miles: with AUTO_RANGE on the
+// range follows the user's situation, and this keeps the typed one aside so
+// that switching the automatic range off puts it back. Set by the start-up
+// from LATERAL_RANGE and by the window when AUTO_RANGE is switched on; read by
+// the window and the learned-airport-file reader (main loop).
+extern std::atomic<std::int32_t> g_manualLateralRange;
+// AUTO_RANGE is on and the range is exactly 10 nm (the airport value).
+// Written by the automatic range, the window and the learned-airport-file
+// reader; read by the Traffic Reader and the traffic manager.
+extern std::atomic<bool> g_autoRangeAtAirport;
+
 // Stores nm clamped to 2..100 in LATERAL_RANGE and derives g_rangeNm and
 // g_rangeMetres from the stored value. Does not save the file.
 void gf_setLateralRange(int nm);

@@ -1,8 +1,6 @@
 #include "core/time_utils.h"
 #include "core/log.h"
 #include "core/text_utils.h"
-#include "shell/time_shift.h"
-#include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
 
@@ -15,6 +13,8 @@
 #include <stdexcept>
 
 std::atomic<std::uint64_t> g_nowSlot{0};
+std::atomic<bool> g_timeShiftOn{false};
+double (*g_replayedTrafficTime)() = nullptr;
 
 namespace {
 
@@ -44,8 +44,9 @@ HalfHourSlot gf_loadNowSlot() {
 std::int64_t gf_timeNow(bool* simulated) {
     if (simulated)
         *simulated = false;
-    if (g_rtProfessional.load(std::memory_order_relaxed) && g_timeShiftOn.load(std::memory_order_relaxed)) {
-        const double report = g_rtTrafficClient.timeStamp.load(std::memory_order_relaxed);
+    const auto replayed = g_replayedTrafficTime;
+    if (replayed != nullptr && g_timeShiftOn.load(std::memory_order_relaxed)) {
+        const double report = replayed();
         if (std::isfinite(report) && report >= kEarliestReportTime && report < kLatestReportTime) {
             const auto whole = static_cast<std::int64_t>(report);
             if (whole != 0) {

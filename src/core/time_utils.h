@@ -31,8 +31,20 @@ extern std::atomic<std::uint64_t> g_nowSlot;
 void gf_storeNowSlot(HalfHourSlot slot);
 HalfHourSlot gf_loadNowSlot();
 
-// Seconds since 1970 UTC by the program's time source; simulated is set when
-// the replayed traffic's time is in use.
+// True while the time shift set in the window is greater than 0 minutes.
+// Written by the GUI thread's time-shift handler and the exit thread; read by
+// the time source on any thread.
+extern std::atomic<bool> g_timeShiftOn;
+
+// The time of the replayed traffic, seconds since 1970, when the account may
+// shift time; 0 (or a value outside 2000..2100) otherwise. The traffic client
+// owns both facts and installs this once, before any thread starts; the core
+// cannot read the client itself. Read by gf_timeNow on any thread.
+extern double (*g_replayedTrafficTime)();
+
+// Seconds since 1970 UTC by the program's time source: the replayed
+// traffic's time while a time shift is on, else the clock; simulated is set
+// when the replayed traffic's time is in use.
 std::int64_t gf_timeNow(bool* simulated = nullptr);
 
 // "Mon Dec 14 02:40:09 2026": the C library's calendar text, 24 characters.

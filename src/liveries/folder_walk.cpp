@@ -1,5 +1,6 @@
 #include "liveries/folder_walk.h"
 
+#include "core/exit_flags.h"
 #include "core/log.h"
 #include "core/tasks.h"
 #include "core/text_utils.h"
@@ -7,7 +8,6 @@
 #include "liveries/ivao_scan.h"
 #include "liveries/scan_lists.h"
 #include "liveries/scan_workers.h"
-#include "shell/exit_flags.h"
 
 #include <fmt/format.h>
 

@@ -12,6 +12,14 @@
 // the main loop has stopped. The index is cleared (gf_clearLiveryIndex) only
 // on the restart path after a simulator switch, when no aircraft record holds
 // a view of its titles any more.
+//
+// Calls from other subsystems: the shell runs the scan and builds the index
+// at start-up (liveries.h, livery_index.h, code_fixes.h) and logs the
+// summaries at the exit (match_statistics.h); the traffic manager calls the
+// matcher (matcher.h) and reports refused titles (match_statistics.h). The
+// matcher in turn takes the traffic manager's aircraft record
+// (traffic/ai_aircraft.h) and the stand of a static aircraft
+// (airport_data/stands.h).
 #pragma once
 
 #include "liveries/code_fixes.h"

@@ -1,10 +1,10 @@
 #include "liveries/livery_index.h"
 
 #include "core/log.h"
+#include "core/status_values.h"
 #include "liveries/livery_data.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/similar_models.h"
-#include "shell/status_window.h"
 
 #include <fmt/format.h>
 

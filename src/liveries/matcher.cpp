@@ -4,9 +4,9 @@
 #include "core/numeric.h"
 #include "core/regcode_lookup.h"
 #include "core/settings.h"
-#include "core/similar_types.h"
 #include "liveries/match_statistics.h"
 #include "liveries/regcode_sources.h"
+#include "liveries/similar_types.h"
 
 #include <fmt/format.h>
 

@@ -3,6 +3,7 @@
 #include "liveries/liveries.h"
 
 #include "core/exceptions.h"
+#include "core/exit_flags.h"
 #include "core/folders.h"
 #include "core/install_detection.h"
 #include "core/log.h"
@@ -12,7 +13,6 @@
 #include "liveries/livery_index.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/scan_lists.h"
-#include "shell/exit_flags.h"
 
 #include <fmt/format.h>
 

@@ -2,9 +2,9 @@
 // stand in for a type, overall and per airline, and the installed models of
 // the light, business-jet and rotorcraft categories. The livery index builds
 // them on the start-up thread from the data base's similar-type groups and
-// the installed liveries; afterwards only the similar-type queries of the
-// core (core/similar_types.h) touch them, on the main-loop thread, and only to
-// reorder a stored list.
+// the installed liveries; afterwards only the similar-type queries
+// (similar_types.h) touch them, on the main-loop thread, and only to reorder
+// a stored list.
 #pragma once
 
 #include <string>

@@ -1,8 +1,11 @@
 // The exit sequence: ends a traffic run and either finishes the program or
 // resets the run's state and starts the next one.
+#include "shell/exit_sequence.h"
+#include "core/exception_reporter.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/requests.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -10,11 +13,8 @@
 #include "liveries/livery_index.h"
 #include "liveries/match_statistics.h"
 #include "platform/ui/ui.h"
-#include "shell/exception_reporter.h"
-#include "shell/exit.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
-#include "shell/requests.h"
 #include "shell/status_window.h"
 #include "shell/time_shift.h"
 #include "shell/window_controls.h"

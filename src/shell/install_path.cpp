@@ -1,9 +1,9 @@
 // The simulator install path typed in the ALL_INSTALL_PATH box.
+#include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/message_line.h"
 #include "core/settings_file.h"
 #include "shell/edit_boxes.h"
-#include "shell/exit.h"
 
 #include <fmt/format.h>
 

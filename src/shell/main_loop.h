@@ -7,7 +7,7 @@
 // work and a schedule on g_seconds (15, 16, 30, 60, 61, 62, 1200 and 86400
 // seconds). While no flight runs a pause pass takes the tick's place and
 // the schedule stands still. The requests the window raises
-// (shell/requests.h) are carried out here, on this thread. The loop ends
+// (core/requests.h) are carried out here, on this thread. The loop ends
 // within one wake of an exit flag.
 //
 // Threads: the start-up thread runs everything here. Each wake's work holds

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "core/time_utils.h"
 #include "platform/win32/named_mutex.h"
-#include "shell/exit.h"
+#include "shell/exit_sequence.h"
 #include "shell/start_up.h"
 #include "shell/status_window.h"
 #include "shell/window_commands.h"
@@ -84,10 +84,10 @@ bool initInstance(const std::string& className, ui::Backend backend) {
     }
     gf_readWindowPosition();
     const ui::WindowSpec shape{className,
-                              {MAIN_WINDOW_X.get(), MAIN_WINDOW_Y.get()},
-                              g_statusWindowWidth,
-                              g_statusWindowHeight,
-                              colours::black};
+                               {MAIN_WINDOW_X.get(), MAIN_WINDOW_Y.get()},
+                               g_statusWindowWidth,
+                               g_statusWindowHeight,
+                               colours::black};
     return ui::createMainWindow(shape, gf_mainWindowHandlers(), backend);
 }
 
@@ -122,6 +122,9 @@ int wWinMain(ui::Backend backend) {
     static win32::NamedMutex instanceMutex;
     if (!instanceMutex.create(g_instanceMutexName))
         return -1;
+    // Every exit or restart request, from any subsystem, runs the shell's
+    // exit sequence.
+    g_exitSequence = FinalExit;
     gf_initFolders();
     try {
         gf_openLog();

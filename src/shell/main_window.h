@@ -10,6 +10,10 @@
 //
 // Threads: everything here runs on the GUI thread; other threads reach it
 // only by posting WM_APP_STARTUP or WM_APP_FINISH and by invalidating.
+//
+// Nothing in the subsystems below calls into the shell: they reach the
+// window through the shared values, the message line, the request flags and
+// gf_requestExit in core, and the entry installs the exit sequence there.
 #pragma once
 
 #include "platform/ui/ui.h"

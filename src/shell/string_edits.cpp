@@ -2,12 +2,12 @@
 #include "core/airports.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/requests.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/text_utils.h"
 #include "shell/edit_boxes.h"
-#include "shell/requests.h"
 
 #include <fmt/format.h>
 

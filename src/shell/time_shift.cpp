@@ -1,16 +1,14 @@
 #include "shell/time_shift.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/requests.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/text_utils.h"
-#include "shell/requests.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
-
-std::atomic<bool> g_timeShiftOn{false};
 
 namespace {
 

@@ -9,13 +9,9 @@
 // (g_timeShiftRemovalRequest), since the GUI thread never walks the lists.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "core/time_utils.h"
 
-// True while the time shift set in the window is greater than 0 minutes.
-// Written by the GUI thread's time-shift handler and the exit thread; read by
-// the time source on any thread.
-extern std::atomic<bool> g_timeShiftOn;
+#include <cstdint>
 
 // The longest shift the service replays: four weeks.
 inline constexpr std::int32_t g_maxTimeShiftMinutes = 40320;

@@ -1,9 +1,9 @@
 #include "shell/window_controls.h"
+#include "core/requests.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "shell/edit_boxes.h"
-#include "shell/requests.h"
 #include "shell/status_window.h"
 #include "shell/time_shift.h"
 #include "sim_link/connection_state.h"
@@ -79,19 +79,6 @@ void lf_createControls() {
     gf_createCheckBox(RT_PARKTRAFFIC_ONLY, 642);
     gf_createButton(g_reReadButton, 758, 90);
     gf_createButton(g_flushStaticButton, 758, 90);
-    gf_invalidateBand(StatusBand::parameters);
-}
-
-void gf_parkTrafficOnlyControls() {
-    const bool enabled = !RT_PARKTRAFFIC_ONLY.get();
-    lf_enable({&parking_percentage, &MAX_FIT_FL, &INITIAL_LOAD_ONLY, &PARK_SOFT, &PARK_FAKE, &WEEK}, enabled);
-    if (enabled) {
-        gf_showIntParameter(parking_percentage);
-        gf_showFloatParameter(MAX_FIT_FL);
-    } else {
-        gf_clearEdit(parking_percentage.controlId);
-        gf_clearEdit(MAX_FIT_FL.controlId);
-    }
     gf_invalidateBand(StatusBand::parameters);
 }
 

@@ -21,9 +21,6 @@ void lf_createControls();
 // Start-up: the enabled state and shown values of the settings controls
 // after the settings are loaded.
 void gf_enableControls();
-// RT_PARKTRAFFIC_ONLY on disables the static-parking controls and empties
-// their two edit boxes; off enables them and shows their values.
-void gf_parkTrafficOnlyControls();
 // The three time-shift boxes and the SIM_TIME and KEEP_SIM_TIME_PAR check
 // boxes, by whether the account may shift time.
 void gf_timeShiftControls(bool enabled);

@@ -8,7 +8,7 @@
 // which is its only writer.
 //
 // Window copies of the connection (connected light, flight-running lamp, the
-// simulator's name) live in the status window's state (shell/status_window.h)
+// simulator's name) live in the status window's state (core/status_values.h)
 // and are written by the link only when they change.
 #pragma once
 

@@ -2,13 +2,13 @@
 // connection's own: the open answer with the simulator's name, the
 // exceptions, the system events.
 #include "core/exceptions.h"
+#include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "core/sim_events.h"
-#include "shell/exit.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 

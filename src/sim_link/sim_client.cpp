@@ -1,15 +1,15 @@
 // The link thread: waiting for the simulator, the connection's life and its
 // end, and the count of failed requests.
+#include "core/exception_reporter.h"
 #include "core/exceptions.h"
+#include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "core/time_utils.h"
 #include "platform/win32/timer.h"
-#include "shell/exception_reporter.h"
-#include "shell/exit.h"
-#include "shell/status_window.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 

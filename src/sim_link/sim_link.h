@@ -23,6 +23,15 @@
 // start-up thread and the GUI thread call the request and queue functions
 // under g_simConnectMutex; the exit thread stops SimClient and then resets
 // the link's state (gf_resetSimLink).
+//
+// Calls from other subsystems: the traffic manager queues its commands
+// (ai_queues.h), sends requests (sim_link.h, sim_ids.h) and reads the user
+// aircraft (user_aircraft.h); the shell starts and stops SimClient and reads
+// the connection state; the Traffic Reader and the nearest-stand lookup read
+// the user aircraft. The link in turn names the stand under the user
+// aircraft (airport_data/nearest_stand.h), reads the park airports
+// (traffic/park_airport.h, park_airports.h) and the account type
+// (traffic_client/rt_client.h) for the user-aircraft checks.
 #pragma once
 
 #include "sim_link/ai_queues.h"

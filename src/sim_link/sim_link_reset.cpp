@@ -1,6 +1,6 @@
 // The restart's reset of the link: everything back to its start values, so
 // the next traffic run connects and identifies afresh.
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 

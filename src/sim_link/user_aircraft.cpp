@@ -2,11 +2,11 @@
 #include "sim_link/user_aircraft.h"
 
 #include "airport_data/nearest_stand.h"
+#include "core/exit_request.h"
 #include "core/geodesy.h"
 #include "core/log.h"
 #include "core/sim_events.h"
-#include "shell/exit.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 #include "traffic/park_airport.h"

@@ -12,7 +12,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "core/message_line.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/user_aircraft.h"
 

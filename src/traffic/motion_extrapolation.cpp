@@ -6,7 +6,6 @@
 // ground otherwise and eight in the air; when its queue runs dry after that
 // it is removed.
 #include "core/settings.h"
-#include "shell/auto_range.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/motion.h"
 #include "traffic/stand_arrival.h"

@@ -4,7 +4,7 @@
 #include "core/message_line.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>

@@ -6,7 +6,7 @@
 #include "core/message_line.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/lifecycle.h"
 #include "traffic/live_limit.h"
 #include "traffic/park_airport_choice.h"

@@ -1,7 +1,7 @@
 #include "traffic/parking_statistics.h"
 
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/static_parking_slots.h"
 #include "traffic/traffic.h"
 

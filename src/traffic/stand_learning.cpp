@@ -3,7 +3,7 @@
 #include "core/geodesy.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/lifecycle.h"
 #include "traffic/park_airport.h"
 #include "traffic/stand_search.h"

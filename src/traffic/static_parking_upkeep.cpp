@@ -2,8 +2,8 @@
 
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "liveries/matcher.h"
-#include "shell/status_window.h"
 #include "traffic/lifecycle.h"
 #include "traffic/stand_learning.h"
 #include "traffic/static_parking_slots.h"

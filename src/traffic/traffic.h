@@ -18,7 +18,7 @@
 // Threads: only the main-loop thread touches the aircraft lists, the
 // creation and removal queues, the stand flags and the park airports. The
 // GUI thread raises request flags that the main loop carries out
-// (shell/requests.h); FinalExit touches the containers only after the main
+// (core/requests.h); FinalExit touches the containers only after the main
 // loop has stopped calling into the traffic manager (it tests
 // g_exitInProgress on every wake). Two exceptions: g_pendingLiveItems and
 // g_mainLoopActive cross from the Traffic Reader under g_liveItemsMutex, and
@@ -26,6 +26,16 @@
 // Traffic Reader thread before the main loop starts. Lock order:
 // g_simEventMutex or g_liveItemsMutex before g_simConnectMutex before the
 // message-line lock before the log lock.
+//
+// Calls from other subsystems: the shell runs the traffic run's preparation,
+// the tick and the per-second, 15-, 30-second and exit work (traffic.h,
+// traffic_tick.h, lifecycle.h, park_airport_choice.h, parking_renewal.h,
+// static_parking_upkeep.h and the others it includes); the Traffic Reader
+// hands its batches to the intake (intake.h); the simulator link, the
+// airport stand data and the Traffic Reader read the park airport
+// (park_airport.h, park_airports.h); the learned-file reader calls the
+// automatic range (auto_range.h); the livery matcher works on AiAircraft
+// (ai_aircraft.h).
 #pragma once
 
 #include "core/sim_events.h"

@@ -1,9 +1,9 @@
 #include "traffic_client/reader_thread.h"
 
+#include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/log.h"
-#include "shell/exit.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 
 #include <fmt/format.h>
 #include <pthread.h>

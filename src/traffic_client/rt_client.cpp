@@ -1,4 +1,5 @@
 #include "traffic_client/rt_client.h"
+#include "core/time_utils.h"
 #include "traffic_client/weather_reader.h"
 
 #include <curl/curl.h>
@@ -13,6 +14,21 @@ std::atomic<std::int32_t> g_qnh{g_standardQnh};
 // After the clients: destroyed first, so a reader still running at program
 // end is stopped and joined while its client exists.
 std::jthread g_weatherReaderThread;
+
+namespace {
+
+// The program's clock follows the replayed traffic only on a professional
+// account; the core's time source asks here (it cannot reach the client).
+double lf_replayedTrafficTime() {
+    if (!g_rtProfessional.load(std::memory_order_relaxed))
+        return 0.0;
+    return g_rtTrafficClient.timeStamp.load(std::memory_order_relaxed);
+}
+
+// Installed during static initialisation, before any thread asks the time.
+[[maybe_unused]] const bool g_replayClockInstalled = (g_replayedTrafficTime = lf_replayedTrafficTime, true);
+
+} // namespace
 
 RtClient::RtClient() {
     curl_global_init(CURL_GLOBAL_ALL);

@@ -14,6 +14,16 @@
 // (stop, toffset, the published QNH, the lamps, the time stamp, the park
 // elevation) are atomics; the query box, the reference position and the
 // collected ids are guarded by the traffic client's own small lock.
+//
+// Calls from other subsystems: the shell logs in, starts and stops the
+// readers and logs out (rt_login.h, weather_reader.h, traffic_reader.h,
+// service_key.h); the traffic manager fetches the parked traffic
+// (parked_traffic.h), reads the records, the traffic box and the clients'
+// flags; the simulator link and the park-airport load read the account type
+// and the traffic week here. The Traffic Reader in turn reads the user
+// aircraft (sim_link/user_aircraft.h), the park airport and its file state
+// (traffic/park_airport.h, airport_data/park_airport_load.h), and hands its
+// batches to the traffic manager's intake (traffic/intake.h, traffic.h).
 #pragma once
 
 #include "core/downloader.h"

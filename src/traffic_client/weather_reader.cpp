@@ -1,8 +1,8 @@
 #include "traffic_client/weather_reader.h"
 
 #include "core/log.h"
+#include "core/status_values.h"
 #include "core/time_utils.h"
-#include "shell/status_window.h"
 #include "traffic_client/reader_thread.h"
 #include "traffic_client/rt_request.h"
 #include "traffic_client/user_fix.h"

@@ -1,11 +1,11 @@
 // The scan driver: folders, walk rules, task outcomes, the scan log.
 #include "airport_data/airport_folders.h"
 #include "airport_data/airport_scan.h"
+#include "core/exit_flags.h"
 #include "core/folders.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "core/tasks.h"
-#include "shell/exit_flags.h"
-#include "shell/status_window.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
 

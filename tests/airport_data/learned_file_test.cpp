@@ -3,9 +3,8 @@
 #include "airport_data/learned_settings.h"
 #include "core/message_line.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "platform/ui/ui.h"
-#include "shell/auto_range.h"
-#include "shell/status_window.h"
 #include "sim_link/user_aircraft.h"
 #include "support/park_airport_test.h"
 

@@ -2,7 +2,7 @@
 // to TBLO[2024], what stays in my_thirdparty[2024], what the user is told.
 #include "airport_data/airport_folders.h"
 #include "airport_data/scan_results.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "support/scan_test.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,8 @@
 #include "airport_data/airport_locator.h"
 #include "core/exceptions.h"
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "platform/ui/ui.h"
-#include "shell/auto_range.h"
-#include "shell/status_window.h"
 #include "support/park_airport_test.h"
 #include "traffic_client/rt_client.h"
 

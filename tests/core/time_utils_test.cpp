@@ -1,6 +1,5 @@
 #include "core/log.h"
 #include "core/time_utils.h"
-#include "shell/time_shift.h"
 #include "support/test_folders.h"
 #include "traffic_client/rt_client.h"
 

@@ -1,8 +1,8 @@
 #include "core/settings.h"
 #include "platform/ui/ui.h"
-#include "shell/auto_range.h"
 #include "sim_link/user_aircraft.h"
 #include "support/shell_test.h"
+#include "traffic/auto_range.h"
 #include "traffic/park_airports.h"
 
 #include <gtest/gtest.h>

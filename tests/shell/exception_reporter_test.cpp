@@ -1,5 +1,5 @@
+#include "core/exception_reporter.h"
 #include "core/exceptions.h"
-#include "shell/exception_reporter.h"
 #include "support/shell_test.h"
 
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "shell/exit.h"
+#include "core/exit_request.h"
 #include "support/shell_test.h"
 
 #include <gtest/gtest.h>

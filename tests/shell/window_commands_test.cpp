@@ -1,15 +1,15 @@
 #include "core/folders.h"
 #include "core/message_line.h"
+#include "core/requests.h"
 #include "core/settings.h"
 #include "liveries/livery_index.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
-#include "shell/auto_range.h"
-#include "shell/requests.h"
 #include "shell/window_commands.h"
 #include "shell/window_controls.h"
 #include "sim_link/connection_state.h"
 #include "support/shell_test.h"
+#include "traffic/auto_range.h"
 #include "traffic/park_airport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/exceptions.h"
 #include "core/message_line.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "support/message_text.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/data_base.h"
 #include "core/exceptions.h"
 #include "core/message_line.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "support/message_text.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,5 @@
 #include "core/log.h"
 #include "core/settings.h"
-#include "shell/auto_range.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"

@@ -1,7 +1,7 @@
 #include "airport_data/stands.h"
 #include "core/message_line.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/object_ids.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"

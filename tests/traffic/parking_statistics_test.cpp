@@ -1,7 +1,7 @@
 // The week's half-hour arithmetic of the parking and the window's parked
 // counts and average-fit gauges built on it.
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/parking_statistics.h"
 #include "traffic/static_parking_slots.h"
 #include "traffic/support/parking_test_support.h"

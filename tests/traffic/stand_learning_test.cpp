@@ -1,8 +1,8 @@
 // Stand occupancy learning from live aircraft, and the live aircraft parked
 // at stands with their expiry.
 #include "core/settings.h"
-#include "shell/status_window.h"
-#include "shell/time_shift.h"
+#include "core/status_values.h"
+#include "core/time_utils.h"
 #include "traffic/stand_learning.h"
 #include "traffic/support/parking_test_support.h"
 #include "traffic_client/rt_client.h"

@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/numeric.h"
 #include "core/settings.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "traffic/option_search.h"
 #include "traffic/park_airport.h"
 #include "traffic/stand_learning.h"

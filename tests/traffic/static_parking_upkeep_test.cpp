@@ -1,8 +1,8 @@
 // Static parked aircraft from the plan, the max-park rule, and their removal.
 #include "core/settings.h"
+#include "core/status_values.h"
 #include "liveries/livery_data.h"
 #include "liveries/livery_index.h"
-#include "shell/status_window.h"
 #include "traffic/static_parking_upkeep.h"
 #include "traffic/support/parking_test_support.h"
 

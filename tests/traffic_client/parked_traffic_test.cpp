@@ -1,7 +1,7 @@
 #include "core/data_base.h"
 #include "core/exceptions.h"
 #include "core/settings.h"
-#include "shell/time_shift.h"
+#include "core/time_utils.h"
 #include "support/service_fixture.h"
 #include "traffic_client/parked_traffic.h"
 #include "traffic_client/traffic_box.h"

@@ -1,5 +1,5 @@
-#include "shell/exit.h"
-#include "shell/status_window.h"
+#include "core/exit_request.h"
+#include "core/status_values.h"
 #include "support/service_fixture.h"
 #include "traffic_client/reader_thread.h"
 #include "traffic_client/rt_client.h"

@@ -1,7 +1,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "core/message_line.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "support/service_fixture.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_login.h"
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 #include <httplib.h>
+#include <memory>
 
 namespace {
 

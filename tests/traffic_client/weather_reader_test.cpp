@@ -1,5 +1,5 @@
 #include "core/log.h"
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "support/service_fixture.h"
 #include "support/test_folders.h"
 #include "traffic_client/rt_client.h"

@@ -1,8 +1,6 @@
 #include "platform/simconnect/installed_titles.h"
 
-#include "core/encoding.h"
-#include "core/text_utils.h"
-#include "platform/win32/utf.h"
+#include "platform/simconnect/text.h"
 
 #include <fstream>
 #include <iterator>
@@ -49,7 +47,7 @@ std::optional<std::string> gf_titleOfCfgLine(std::string_view line) {
     std::size_t at = 0;
     while (at < line.size() && lf_isBlank(line[at]))
         ++at;
-    if (line.size() - at < 5 || gf_upperAscii(line.substr(at, 5)) != "TITLE")
+    if (line.size() - at < 5 || gf_upperText(line.substr(at, 5)) != "TITLE")
         return std::nullopt;
     at += 5;
     while (at < line.size() && lf_isBlank(line[at]))
@@ -62,9 +60,9 @@ std::optional<std::string> gf_titleOfCfgLine(std::string_view line) {
     std::string title;
     if (!value.empty() && value.front() == '"') {
         value.remove_prefix(1);
-        title = gf_trim(value.substr(0, value.find('"')));
+        title = gf_trimText(value.substr(0, value.find('"')));
     } else {
-        title = gf_trim(value.substr(0, value.find(';')));
+        title = gf_trimText(value.substr(0, value.find(';')));
     }
     if (title.empty())
         return std::nullopt;
@@ -79,14 +77,13 @@ bool gf_readCfgLines(const fs::path& file, std::vector<std::string>& lines) {
     if (stream.bad())
         return false;
     std::string_view view(bytes);
-    try {
-        if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
-            const bool bigEndian = view[0] == '\xFE';
-            lf_splitLines(gf_utf16ToUtf8(lf_utf16Units(view.substr(2), bigEndian)), lines);
-            return true;
-        }
-    } catch (const win32::Utf8ConversionException&) {
-        return false;
+    if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
+        const bool bigEndian = view[0] == '\xFE';
+        const auto text = gf_utf8OfUtf16(lf_utf16Units(view.substr(2), bigEndian));
+        if (!text)
+            return false;
+        lf_splitLines(*text, lines);
+        return true;
     }
     if (view.starts_with("\xEF\xBB\xBF"))
         view.remove_prefix(3);
@@ -108,8 +105,7 @@ std::vector<std::string> gf_scanInstalledTitles(const fs::path& folder, std::vec
             break;
         }
         const fs::directory_entry& entry = *walk;
-        if (gf_upperAscii(entry.path().filename().string()) != "AIRCRAFT.CFG" ||
-            !entry.is_regular_file(error))
+        if (gf_upperText(entry.path().filename().string()) != "AIRCRAFT.CFG" || !entry.is_regular_file(error))
             continue;
         std::vector<std::string> lines;
         if (!gf_readCfgLines(entry.path(), lines)) {

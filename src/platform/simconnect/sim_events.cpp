@@ -2,7 +2,7 @@
 // it) and system-event subscriptions.
 #include "platform/simconnect/simulator.h"
 
-#include "core/text_utils.h"
+#include "platform/simconnect/text.h"
 
 #include <algorithm>
 #include <array>
@@ -77,7 +77,7 @@ void lf_applyEvent(SimObject& object, const std::string& name, DWORD data) {
 } // namespace
 
 HRESULT Simulator::mapClientEvent(std::uint64_t id, DWORD eventId, const char* name) {
-    const std::string eventName = gf_upperAscii(name == nullptr ? "" : name);
+    const std::string eventName = gf_upperText(name == nullptr ? "" : name);
     return send(id, "SimConnect_MapClientEventToSimEvent", [&](Connection& connection, DWORD packet) {
         if (!lf_knownSimEvent(eventName)) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, packet, 2));
@@ -116,7 +116,7 @@ HRESULT Simulator::transmitEvent(std::uint64_t id, DWORD objectId, DWORD eventId
 }
 
 HRESULT Simulator::subscribe(std::uint64_t id, DWORD eventId, const char* name) {
-    const std::string eventName = gf_upperAscii(name == nullptr ? "" : name);
+    const std::string eventName = gf_upperText(name == nullptr ? "" : name);
     return send(id, "SimConnect_SubscribeToSystemEvent", [&](Connection& connection, DWORD packet) {
         if (std::find(kSystemEvents.begin(), kSystemEvents.end(), eventName) == kSystemEvents.end()) {
             connection.post(gf_exceptionMessage(SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, packet, 2));

@@ -2,7 +2,7 @@
 // control and flight plans.
 #include "platform/simconnect/simulator.h"
 
-#include "core/text_utils.h"
+#include "platform/simconnect/text.h"
 
 #include <pugixml.hpp>
 
@@ -37,7 +37,7 @@ bool lf_readFlightPlan(const std::string& path, RecordedFlightPlan& plan) {
 } // namespace
 
 bool Simulator::installed(std::string_view title) const {
-    return m_titleKeys.count(gf_upperAscii(title)) != 0;
+    return m_titleKeys.count(gf_upperText(title)) != 0;
 }
 
 SimObject& Simulator::addObject(std::uint64_t owner, const std::string& title, const std::string& tail) {

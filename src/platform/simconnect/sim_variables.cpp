@@ -1,6 +1,6 @@
 #include "platform/simconnect/sim_variables.h"
 
-#include "core/text_utils.h"
+#include "platform/simconnect/text.h"
 
 #include <vector>
 
@@ -106,7 +106,7 @@ const std::vector<SimVariable>& lf_variables() {
 } // namespace
 
 const SimVariable* gf_findSimVariable(std::string_view name) {
-    const std::string wanted = gf_upperAscii(name);
+    const std::string wanted = gf_upperText(name);
     for (const SimVariable& variable : lf_variables())
         if (wanted == variable.name)
             return &variable;
@@ -114,7 +114,7 @@ const SimVariable* gf_findSimVariable(std::string_view name) {
 }
 
 bool gf_unitFits(const SimVariable& variable, const char* unit) {
-    const std::string given = gf_upperAscii(unit == nullptr ? "" : unit);
+    const std::string given = gf_upperText(unit == nullptr ? "" : unit);
     if (variable.text)
         return given.empty();
     return given == variable.unit || given == variable.unitPlural;

@@ -3,7 +3,7 @@
 #include "platform/simconnect/installed_titles.h"
 #include "platform/simconnect/snapshot.h"
 
-#include "core/text_utils.h"
+#include "platform/simconnect/text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +33,7 @@ Simulator::Simulator(Scenario scenario, std::shared_ptr<SimClock> clock)
     }
     m_titles.insert(m_titles.end(), m_scenario.titles.begin(), m_scenario.titles.end());
     for (const std::string& title : m_titles)
-        m_titleKeys.insert(gf_upperAscii(title));
+        m_titleKeys.insert(gf_upperText(title));
 
     m_world.groundElevation = m_scenario.groundElevation;
     m_world.frameRate = m_scenario.frameRate;

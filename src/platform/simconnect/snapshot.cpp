@@ -1,6 +1,6 @@
 #include "platform/simconnect/snapshot.h"
 
-#include "core/file_utils.h"
+#include "platform/simconnect/text.h"
 
 #include <fmt/format.h>
 
@@ -91,7 +91,7 @@ bool gf_writeWorldSnapshot(const World& world, const std::filesystem::path& path
     // invalid UTF-8 is replaced and non-finite numbers are written as null,
     // so the file stays valid JSON.
     const std::string text = gf_worldJson(world).dump(2, ' ', false, json::error_handler_t::replace);
-    return gf_writeFile(text, path, true);
+    return gf_replaceTextFile(path, text + "\n");
 }
 
 } // namespace simconnect

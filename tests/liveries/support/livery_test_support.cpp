@@ -1,11 +1,11 @@
 #include "liveries/support/livery_test_support.h"
 
 #include "core/data_base.h"
+#include "core/exit_flags.h"
+#include "core/status_values.h"
 #include "liveries/cfg_scan.h"
 #include "liveries/ivao_scan.h"
 #include "liveries/support/livery_tree.h"
-#include "shell/exit_flags.h"
-#include "shell/status_window.h"
 #include "support/test_folders.h"
 
 #include <sstream>

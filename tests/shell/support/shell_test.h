@@ -4,7 +4,7 @@
 // ending.
 #pragma once
 
-#include "shell/exit.h"
+#include "core/exit_request.h"
 #include "support/test_folders.h"
 
 #include <cstdint>

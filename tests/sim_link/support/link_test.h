@@ -4,9 +4,9 @@
 // requests recorded instead of running the exit sequence.
 #pragma once
 
+#include "core/exit_request.h"
 #include "core/sim_events.h"
 #include "platform/simconnect/simulator.h"
-#include "shell/exit.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 #include "support/test_folders.h"

@@ -2,7 +2,6 @@
 
 #include "airport_data/park_airport_load.h"
 #include "core/settings.h"
-#include "shell/auto_range.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"

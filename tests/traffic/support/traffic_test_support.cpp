@@ -1,9 +1,9 @@
 #include "traffic/support/traffic_test_support.h"
 
 #include "core/data_base.h"
+#include "core/exit_request.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "shell/exit.h"
 #include "sim_link/sim_link.h"
 
 #include <atomic>

@@ -1,6 +1,7 @@
-// The central exception reporter of the shell's thread bodies.
+// The central exception reporter of the program's thread bodies.
 //
-// lf_startUpORVL, mainLoop and FinalExit end in a catch-all handler that
+// lf_startUpORVL, mainLoop, FinalExit, the simulator link and the airport
+// scan end in a catch-all handler that
 // calls gf_reportException with the body's own name. The type of the
 // exception decides: errors the user can fix (a user error, a format error)
 // and exceptions of no standard type are shown on the message line and the

@@ -1,5 +1,5 @@
+#include "core/exit_request.h"
 #include "core/message_line.h"
-#include "shell/exit.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@ std::atomic<bool> g_restarting{false};
 std::atomic<std::uint8_t> g_readerError{0};
 std::atomic<std::uint32_t> g_activeThreads{0};
 
-void (*g_exitSequence)(std::uint32_t delaySeconds) = FinalExit;
+void (*g_exitSequence)(std::uint32_t delaySeconds) = nullptr;
 
 std::string_view gf_exitReasonName(ExitReason reason) {
     switch (reason) {
@@ -37,8 +37,11 @@ void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds) {
     if (g_exitInProgress.exchange(1) != 0)
         return;
     g_exitReason.store(reason);
+    const auto sequence = g_exitSequence;
+    if (sequence == nullptr)
+        return;
     try {
-        std::thread(g_exitSequence, delaySeconds).detach();
+        std::thread(sequence, delaySeconds).detach();
     } catch (const std::system_error& e) {
         // Without the exit thread nothing would ever end the program or
         // clear the flag: say so and let a later request try again.

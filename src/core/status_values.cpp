@@ -1,4 +1,4 @@
-#include "shell/status_window.h"
+#include "core/status_values.h"
 #include "core/message_line.h"
 
 StatusWindowState g_statusWindow;

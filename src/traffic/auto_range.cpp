@@ -1,4 +1,4 @@
-#include "shell/auto_range.h"
+#include "traffic/auto_range.h"
 
 #include "core/geodesy.h"
 #include "core/log.h"
@@ -12,9 +12,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-
-std::atomic<std::int32_t> g_manualLateralRange{0};
-std::atomic<bool> g_autoRangeAtAirport{false};
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/similar_types.h"
+#include "liveries/similar_types.h"
 
 #include "core/data_base.h"
 #include "core/numeric.h"

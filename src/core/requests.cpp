@@ -1,4 +1,4 @@
-#include "shell/requests.h"
+#include "core/requests.h"
 
 RequestFlag g_reReadRequest{0};
 RequestFlag g_flushStaticRequest{0};

@@ -1,5 +1,5 @@
 // The similar-type choices of the livery matcher. The lists live in the
-// livery database (liveries/similar_models.h); these queries shuffle a stored
+// similar-model tables (similar_models.h); these queries shuffle a stored
 // list in place and return it, or pick one installed model of the type's
 // category. They reorder shared lists, so only the main-loop thread calls
 // them, and a caller uses a returned list before its next call of either.

@@ -1,8 +1,8 @@
-#include "shell/exception_reporter.h"
+#include "core/exception_reporter.h"
 #include "core/exceptions.h"
+#include "core/exit_request.h"
 #include "core/log.h"
 #include "core/message_line.h"
-#include "shell/exit.h"
 
 #include <fmt/format.h>
 

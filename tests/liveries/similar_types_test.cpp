@@ -1,6 +1,6 @@
 #include "core/data_base.h"
-#include "core/similar_types.h"
 #include "liveries/similar_models.h"
+#include "liveries/similar_types.h"
 
 #include <gtest/gtest.h>
 

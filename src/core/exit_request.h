@@ -11,10 +11,9 @@
 // Threads: any thread requests; the flags are atomics read everywhere.
 #pragma once
 
-#include "shell/exit_flags.h"
+#include "core/exit_flags.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -52,28 +51,13 @@ extern std::atomic<std::uint32_t> g_activeThreads;
 // Asks for an exit or a restart; delay (seconds) counts down before a
 // restart. Ignored while an exit runs. Any thread.
 void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds);
-// What gf_requestExit starts on its new thread: FinalExit. Unit
-// exit_request.cpp; written only before any request is made (tests put an
-// observer here, so a request does not run the whole exit sequence), read
-// by gf_requestExit on any thread.
+// What gf_requestExit starts on its new thread: the shell's exit sequence
+// (FinalExit), which the program's entry installs; while none is installed a
+// request only takes the flag and the reason. Unit exit_request.cpp; written
+// only before any request is made (tests put an observer here, so a request
+// does not run the whole exit sequence), read by gf_requestExit on any
+// thread.
 extern void (*g_exitSequence)(std::uint32_t delaySeconds);
-// The exit sequence, on its own detached thread.
-void FinalExit(std::uint32_t delaySeconds);
-
-// The pauses of the exit sequence. Tests shorten them; written only before
-// an exit starts, read by the exit thread.
-struct ExitTimings {
-    std::chrono::milliseconds readerStop{3000};   // the readers end before the logout
-    std::chrono::milliseconds beforeRemoval{500}; // before the AI objects are taken out
-    std::chrono::milliseconds afterRemoval{1000}; // the link sends the removals
-    std::chrono::milliseconds systemErrorPause{5000};
-    std::chrono::milliseconds workerWait{100}; // one look at g_activeThreads
-    int workerWaits = 61;
-    std::chrono::milliseconds countdownStep{1000}; // one second of a restart's countdown
-};
-// Unit exit_sequence.cpp.
-extern ExitTimings g_exitTimings;
-
 // A reader thread ("Weather Reader" or "Traffic Reader") stopped with an
 // error: shows and logs it, then asks for a restart after 15 s when the
 // service wants a new login, else raises g_readerError.

@@ -1,0 +1,31 @@
+// The exit sequence: what runs on the exit thread once gf_requestExit
+// (core/exit_request.h) has taken the exit flag.
+//
+// FinalExit logs out of the traffic service, takes the AI objects out of the
+// simulator, stops the simulator link and waits for the other worker
+// threads; then it either restarts the traffic run or ends the program.
+//
+// Threads: the exit thread, detached.
+#pragma once
+
+#include "core/exit_request.h"
+
+#include <chrono>
+#include <cstdint>
+
+// The exit sequence, on its own detached thread.
+void FinalExit(std::uint32_t delaySeconds);
+
+// The pauses of the exit sequence. Tests shorten them; written only before
+// an exit starts, read by the exit thread.
+struct ExitTimings {
+    std::chrono::milliseconds readerStop{3000};   // the readers end before the logout
+    std::chrono::milliseconds beforeRemoval{500}; // before the AI objects are taken out
+    std::chrono::milliseconds afterRemoval{1000}; // the link sends the removals
+    std::chrono::milliseconds systemErrorPause{5000};
+    std::chrono::milliseconds workerWait{100}; // one look at g_activeThreads
+    int workerWaits = 61;
+    std::chrono::milliseconds countdownStep{1000}; // one second of a restart's countdown
+};
+// Unit exit_sequence.cpp.
+extern ExitTimings g_exitTimings;
