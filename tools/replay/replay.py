@@ -11,11 +11,13 @@ Exit codes: 0 done (and every limit held), 1 a limit failed, 2 the replay could 
 
 import argparse
 import csv
+import dataclasses
 import datetime
 import gzip
 import json
 import shutil
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -79,6 +81,18 @@ def _parse_position(text):
     if len(parts) < 2:
         raise recording.RecordingError(f"position {text!r}: LAT,LON[,HEADING]")
     return {"lat": parts[0], "lon": parts[1], "heading": parts[2] if len(parts) > 2 else 0.0}
+
+
+def _altitude_offset(track, elevation_ft):
+    """Feet that bring a flight's barometric altitudes to the served QNH (1013 hPa).
+
+    The flights of a set were recorded on different days; played together they share one QNH.
+    On the ground a recorded altitude reads the field elevation at that day's QNH, so the median
+    of a flight's ground altitudes against the elevation gives its offset. 0 without such reports."""
+    ground = sorted(r.alt for r in track.reports if r.on_ground and r.alt is not None and abs(r.alt - elevation_ft) < 1500)
+    if len(ground) < 3:
+        return 0.0
+    return round(elevation_ft - ground[len(ground) // 2])
 
 
 def _parse_time(text):
@@ -164,12 +178,16 @@ def build_plan(args, document, base):
         raise recording.RecordingError("no flight lies in the window and the range")
 
     flights, names = [], set()
+    normalise = airport is not None and not args.raw_altitudes and not document.get("raw_altitudes", False)
     for cut, full, window_text, start in chosen:
         name = cut.callsign or cut.icao24.upper()
         if name in names:
             name = f"{name}-{cut.icao24}"
         names.add(name)
         type_code = types.get(name.upper()) or types.get(cut.icao24.upper()) or cut.type or default_type
+        offset = _altitude_offset(full, airport["elevation_ft"]) if normalise else 0.0
+        if offset:
+            cut = dataclasses.replace(cut, reports=[dataclasses.replace(r, alt=None if r.alt is None else r.alt + offset) for r in cut.reports])
         flights.append(
             scenarios.ReplayFlight(
                 name=name,
@@ -179,6 +197,7 @@ def build_plan(args, document, base):
                 window=window_text,
                 reports=[(r.t - start, r) for r in cut.reports],
                 full=full,
+                altitude_offset=offset,
             )
         )
     if user is None:
@@ -241,6 +260,7 @@ def run_record(plan, timing):
                 "icao24": f.icao24,
                 "type": f.type,
                 "window": f.window,
+                "altitude_offset_ft": f.altitude_offset,
                 "reports": [
                     [round(tau, 3), r.lat, r.lon, None if r.alt is None else r.alt + correction, r.on_ground, r.gs] for tau, r in f.reports
                 ],
@@ -268,13 +288,14 @@ def analyse_run(run_folder, out, limits, pictures=True, title=""):
     run_folder, out = Path(run_folder), Path(out)
     record = json.loads((run_folder / "run.json").read_text())
     samples_path = run_folder / "samples.jsonl"
-    if not samples_path.exists() and (run_folder / "samples.jsonl.gz").exists():
-        samples_path = out / "samples.unpacked.jsonl"
-        with gzip.open(run_folder / "samples.jsonl.gz", "rb") as f, open(samples_path, "wb") as g:
-            shutil.copyfileobj(f, g)
-    samples, offset, gap = runner.load_samples(samples_path, record["timing"]["loaded_wall"])
-    if samples_path.name == "samples.unpacked.jsonl":
-        samples_path.unlink()
+    if samples_path.exists():
+        samples, offset, gap = runner.load_samples(samples_path, record["timing"]["loaded_wall"])
+    else:
+        with tempfile.TemporaryDirectory() as temporary:
+            samples_path = Path(temporary) / "samples.jsonl"
+            with gzip.open(run_folder / "samples.jsonl.gz", "rb") as f, open(samples_path, "wb") as g:
+                shutil.copyfileobj(f, g)
+            samples, offset, gap = runner.load_samples(samples_path, record["timing"]["loaded_wall"])
     airport = record.get("airport")
     user = record["user"]
     flights = [
@@ -324,6 +345,7 @@ def add_common(parser):
     parser.add_argument("--user", help="the user aircraft: LAT,LON[,HEADING]")
     parser.add_argument("--range", type=float, help="lateral range, nm (default 40)")
     parser.add_argument("--qnh", type=float, help="QNH served by the weather, hPa (default 1013)")
+    parser.add_argument("--raw-altitudes", action="store_true", help="serve altitudes as recorded (else each flight's are brought to the served QNH by its ground reports)")
     parser.add_argument("--tail", type=float, help="seconds sampled after the last report (default 60)")
     parser.add_argument("--snapshot-interval", type=float, help="the simulator's world snapshot interval, s (default 0.25)")
     parser.add_argument("--build", default=str(PROJECT / "build/release"), help="the release build folder")
@@ -358,7 +380,10 @@ def main(argv):
         if args.command == "analyse":
             record_limits = json.loads((Path(args.run_folder) / "run.json").read_text()).get("limits") or {}
             limits = limits_from(args, {} if args.no_limits else record_limits)
-            failures = analyse_run(args.run_folder, args.out or Path(args.run_folder) / "report", limits, not args.no_pictures)
+            folder = Path(args.run_folder)
+            # A report folder (it holds the packed samples) is written again in place.
+            default_out = folder if (folder / "samples.jsonl.gz").exists() and not (folder / "samples.jsonl").exists() else folder / "report"
+            failures = analyse_run(folder, args.out or default_out, limits, not args.no_pictures)
             return 1 if failures else 0
 
         document, base = load_set(args.set)
@@ -366,6 +391,9 @@ def main(argv):
         set_name = Path(args.set).stem if args.set else "run"
         work = Path(args.work) if args.work else PROJECT / "build/replay" / set_name
         out = Path(args.out) if args.out else work / "report"
+        for f in plan["flights"]:
+            if f.altitude_offset:
+                say(f"{f.name}: recorded altitudes {f.altitude_offset:+.0f} ft (its day's QNH brought to the served one)")
         say(f"{len(plan['flights'])} flights, {len(plan['stands'])} stands, user at {plan['user']['lat']},{plan['user']['lon']}, range {plan['range_nm']:.0f} nm")
         paths = runner.lay_out(plan, PROJECT, args.build, work)
         if args.command == "prepare":

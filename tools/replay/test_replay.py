@@ -157,6 +157,17 @@ class AnalysisTest(unittest.TestCase):
             self.assertEqual(counts[kind], 1, f"{kind}: {counts}")
             self.assertEqual(sum(counts.values()), 1, f"{kind}: {counts}")
 
+    def test_a_standing_replay_takes_the_others_delay(self):
+        moving = taxi_reports(120, 8.0)
+        standing = [[t, lat, lon, 1400.0, True, 0.0] for t, lat, lon, *_ in taxi_reports(120, 0.0)]
+        samples = replay_of(moving, 35.0)
+        for (tau, objects), (_, others) in zip(samples, replay_of(standing, 35.0)):
+            objects["STILL1"] = others["TEST1"]
+        results = analysis.analyse([analysis.RecordedFlight("TEST1", moving), analysis.RecordedFlight("STILL1", standing)], samples)
+        self.assertAlmostEqual(results[0].delay, 35.0, delta=0.2)
+        self.assertIsNone(results[1].delay)
+        self.assertEqual(results[1].delay_used, results[0].delay)
+
     def test_a_never_shown_flight(self):
         reports = taxi_reports(60, 8.0)
         result = analyse(reports, [(t * 0.5, {}) for t in range(200)])

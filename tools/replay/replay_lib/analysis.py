@@ -169,7 +169,8 @@ class FlightResult:
     reported_s: float = 0.0
     shown_share: Optional[float] = None  # 0..1 of the reported time in range
     unsampled_share: float = 0.0  # share of that time the sampling did not reach
-    delay: Optional[float] = None
+    delay: Optional[float] = None  # fitted; None when the replay moved too little
+    delay_used: float = DELAY_NOMINAL_S  # the delay the flight was compared at
     ground: List[float] = field(default_factory=list)
     air: List[float] = field(default_factory=list)
     air_alt: List[float] = field(default_factory=list)
@@ -226,14 +227,14 @@ def _moving(points):
 
 
 def fit_delay(points, flight):
-    """The delay (s) at which the replay lies nearest the recording; None without overlap.
+    """The delay (s) at which the replay lies nearest the recording; None when too little of the
+    replay moves to tell (a standing object matches any time the recording stood there).
 
-    Fitted on the moving part of the replay (all of it when too little moves): the mean error,
-    each error clipped, plus a tiny pull towards the nominal delay that settles ties."""
-    if not points:
+    Fitted on the moving part of the replay: the mean error, each error clipped, plus a tiny pull
+    towards the nominal delay that settles ties."""
+    basis = _moving(points)
+    if len(basis) < MIN_MOVING_POINTS:
         return None
-    moving = _moving(points)
-    basis = moving if len(moving) >= MIN_MOVING_POINTS else points
     coarse = basis[:: max(1, len(basis) // 400)]
 
     def cost(delay, subset):
@@ -370,11 +371,13 @@ def _presence(sample_times, points, flight, delay):
     return share, (unsampled / considered if considered else 0.0), considered * 0.5, absences
 
 
-def analyse_flight(flight, points, sample_times, duplicates=0, window=""):
+def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallback_delay=DELAY_NOMINAL_S):
+    """The comparison of one flight; without a delay of its own it is compared at fallback_delay."""
     result = FlightResult(name=flight.name, window=window, duplicates=duplicates, glitches=flight.glitches)
     delay = fit_delay(points, flight)
     result.delay = delay
-    used = delay if delay is not None else DELAY_NOMINAL_S
+    used = delay if delay is not None else fallback_delay
+    result.delay_used = used
     share, unsampled, reported, absences = _presence(sample_times, points, flight, used)
     result.shown_share = share if points else (0.0 if share is not None else None)
     result.unsampled_share = unsampled
@@ -397,12 +400,17 @@ def analyse_flight(flight, points, sample_times, duplicates=0, window=""):
 
 
 def analyse(flights, samples, windows=None):
-    """FlightResults for every flight, in the order given."""
+    """FlightResults for every flight, in the order given.
+
+    Every flight passes the same pipeline, so a flight whose replay moves too little to fit a delay
+    of its own is compared at the median of the others' delays (the nominal delay when none has one)."""
     tracks, duplicates = replay_tracks(samples)
     sample_times = [tau for tau, _ in samples]
     windows = windows or {}
+    fitted = [d for d in (fit_delay(tracks.get(f.name, []), f) for f in flights) if d is not None]
+    fallback = geo.percentile(fitted, 50) if fitted else DELAY_NOMINAL_S
     return [
-        analyse_flight(f, tracks.get(f.name, []), sample_times, duplicates.get(f.name, 0), windows.get(f.name, ""))
+        analyse_flight(f, tracks.get(f.name, []), sample_times, duplicates.get(f.name, 0), windows.get(f.name, ""), fallback)
         for f in flights
     ]
 
@@ -437,7 +445,7 @@ def summary(results):
 
 def format_table(results, title=""):
     head = (
-        f"{'flight':<9} {'window':<10} {'rep s':>5} {'shown':>6} {'delay':>6} | "
+        f"{'flight':<9} {'window':<12} {'rep s':>5} {'shown':>6} {'delay':>6} | "
         f"{'gnd n':>5} {'med':>5} {'p95':>6} {'max':>6} | {'air n':>5} {'med':>5} {'p95':>6} {'max':>6} {'altmed':>6} | "
         f"{'lift':>4} {'gnd20':>5} {'still':>5} {'abs10':>5} {'jump':>4}"
     )
@@ -447,10 +455,11 @@ def format_table(results, title=""):
     lines.append(head)
     lines.append("-" * len(head))
 
-    def row(name, window, reported, share, delay, ground, air, alt, counts):
+    def row(name, window, reported, share, delay, ground, air, alt, counts, borrowed=False):
         g, a = _stats(ground), _stats(air)
+        delay_text = _num(delay, 1) + ("*" if borrowed else "")
         return (
-            f"{name:<9} {window:<10} {_num(reported):>5} {(_num(share * 100, 1) + '%') if share is not None else '-':>6} {_num(delay, 1):>6} | "
+            f"{name:<9} {window:<12} {_num(reported):>5} {(_num(share * 100, 1) + '%') if share is not None else '-':>6} {delay_text:>6} | "
             f"{g[0]:>5} {_num(g[1]):>5} {_num(g[2]):>6} {_num(g[3]):>6} | "
             f"{a[0]:>5} {_num(a[1]):>5} {_num(a[2]):>6} {_num(a[3]):>6} {_num(geo.percentile(alt, 50)):>6} | "
             + " ".join(f"{counts[k]:>{w}}" for k, w in zip([k for k, _ in ANOMALY_KINDS], (4, 5, 5, 5, 4)))
@@ -458,7 +467,7 @@ def format_table(results, title=""):
 
     for r in results:
         counts = {kind: r.anomaly_count(kind) for kind, _ in ANOMALY_KINDS}
-        lines.append(row(r.name, r.window, r.reported_s, r.shown_share, r.delay, r.ground, r.air, r.air_alt, counts))
+        lines.append(row(r.name, r.window, r.reported_s, r.shown_share, r.delay if r.delay is not None else r.delay_used, r.ground, r.air, r.air_alt, counts, r.delay is None))
     lines.append("-" * len(head))
     total = summary(results)
     lines.append(
@@ -477,7 +486,7 @@ def format_table(results, title=""):
     lines.append("")
     lines.append(
         "rep s: reported seconds in range; shown: share of them with the aircraft in the simulator (the 'all' row: the "
-        "lowest); delay: fitted, s; errors in metres (altmed: median altitude error in the air, ft), ground/air as the "
+        "lowest); delay: fitted, s (*: too little of the replay moved, compared at the others' median); errors in metres (altmed: median altitude error in the air, ft), ground/air as the "
         "reports say; anomaly counts: " + "; ".join(f"{k}: {text}" for k, text in ANOMALY_KINDS)
     )
     notes = []
@@ -541,6 +550,7 @@ def results_json(results):
                 "shown_share": r.shown_share,
                 "unsampled_share": r.unsampled_share,
                 "delay_s": r.delay,
+                "delay_used_s": r.delay_used,
                 "ground": {"n": g[0], "median_m": g[1], "p95_m": g[2], "max_m": g[3]},
                 "air": {"n": a[0], "median_m": a[1], "p95_m": a[2], "max_m": a[3], "alt_median_ft": geo.percentile(r.air_alt, 50)},
                 "anomalies": r.anomalies,

@@ -39,11 +39,12 @@ def draw_flight(path, flight, points, result, stands=()):
     """Writes the PNG of one flight (flight: analysis.RecordedFlight; points: its ReplayPoints;
     stands: (name, lat, lon) of the stand file, drawn when they lie on the map)."""
     c = Canvas(WIDTH, HEIGHT)
-    delay = result.delay if result.delay is not None else analysis.DELAY_NOMINAL_S
+    delay = result.delay_used
     g_stats = f"{analysis._num(geo.percentile(result.ground, 50))}/{analysis._num(geo.percentile(result.ground, 95))}"
     a_stats = f"{analysis._num(geo.percentile(result.air, 50))}/{analysis._num(geo.percentile(result.air, 95))}"
     shown = "-" if result.shown_share is None else f"{result.shown_share * 100:.0f}%"
-    c.text(10, 10, f"{flight.name}  {result.window}  shown {shown}  delay {analysis._num(result.delay, 1)} s", BLACK, 2)
+    fitted = analysis._num(result.delay, 1) if result.delay is not None else f"{delay:.1f}*"
+    c.text(10, 10, f"{flight.name}  {result.window}  shown {shown}  delay {fitted} s", BLACK, 2)
     counts = " ".join(f"{ANOMALY_MARK[k]}{result.anomaly_count(k)}" for k, _ in analysis.ANOMALY_KINDS)
     c.text(10, 34, f"error med/p95 m: ground {g_stats}  air {a_stats}   anomalies {counts}", BLACK, 1)
     c.text(10, 48, "L lift-off without airborne report  G grounded  S stands still  A absent  J jump", GREY, 1)

@@ -28,6 +28,7 @@ class ReplayFlight:
     window: str
     reports: list  # list of (tau, recording.Report)
     full: object = None  # the whole recorded track, for the stands
+    altitude_offset: float = 0.0  # feet added to the recorded barometric altitudes
 
 
 def airline_of(callsign):
