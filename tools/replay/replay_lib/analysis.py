@@ -326,9 +326,11 @@ def _jumps(points, flight, delay):
     found = []
     for run in _segments(points):
         for a, b in zip(run, run[1:]):
-            moved = geo.distance_m(a.lat, a.lon, b.lat, b.lon)
             sa, sb = flight.state(a.tau - delay), flight.state(b.tau - delay)
-            expected = geo.distance_m(sa[0], sa[1], sb[0], sb[1]) if sa and sb else 0.0
+            if not (sa and sb):
+                continue  # outside the reports there is nothing to say how far it should move
+            moved = geo.distance_m(a.lat, a.lon, b.lat, b.lon)
+            expected = geo.distance_m(sa[0], sa[1], sb[0], sb[1])
             if moved - expected > JUMP_LIMIT_M:
                 found.append({"tau": round(b.tau, 1), "metres": round(moved), "reports_moved_m": round(expected)})
     return found
