@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -38,6 +39,7 @@ enum Field : std::size_t {
     ORIGIN = 11,
     DESTINATION = 12,
     CALLSIGN = 13,
+    ON_GROUND = 14,
     VERTICAL_RATE = 15,
     SOURCE = 17,
     GEO_ALTITUDE = 18,
@@ -76,7 +78,12 @@ bool lf_readHexId(RtTrafficClient& client, LiveTrafficRecord& record) {
 void lf_readHeading(RtTrafficClient& client, LiveTrafficRecord& record) {
     if (gf_entryText(client.entry, SOURCE) != "adsb_icao")
         return;
-    const double degrees = gf_entryNumber(client.entry, TRUE_HEADING).value_or(0.0);
+    // A source that leaves the heading out has none; only a reported 0 is
+    // north.
+    const auto reported = gf_entryNumber(client.entry, TRUE_HEADING);
+    if (!reported)
+        return;
+    const double degrees = *reported;
     if (degrees > 360.0)
         throw orv::SysErrorException(746, fmt::format("true heading:{:.2F}", degrees));
     if (degrees < 0.0)
@@ -84,6 +91,17 @@ void lf_readHeading(RtTrafficClient& client, LiveTrafficRecord& record) {
     record.heading = degrees == 0.0 ? 2.0 * std::numbers::pi : degrees * kDegreesToRadians;
     record.headingValid = true;
     record.trueHeading = true;
+}
+
+// The service's on-ground flag, a number or a boolean: true on the ground,
+// false airborne, nothing when the entry does not say.
+std::optional<bool> lf_onGroundFlag(const nlohmann::json& entry) {
+    const nlohmann::json& flag = gf_entryField(entry, ON_GROUND);
+    if (flag.is_boolean())
+        return flag.get<bool>();
+    if (flag.is_number())
+        return flag.get<double>() == 1.0;
+    return std::nullopt;
 }
 
 void lf_correctAltitude(RtTrafficClient& client, LiveTrafficRecord& record,
@@ -98,12 +116,25 @@ void lf_correctAltitude(RtTrafficClient& client, LiveTrafficRecord& record,
             const double reference = frame.parkElevationValid ? frame.parkElevation : -1000.0;
             const double d = corrected - reference;
             const double gs = record.groundSpeed;
-            if (d <= 0.0 || (d <= 45.0 && gs <= 120.0) || (d <= 90.0 && gs <= 80.0) ||
-                (d <= 120.0 && gs <= 43.0))
+            if (!record.groundSpeedKnown) {
+                // Without a speed only the band where every speed up to 120 kt
+                // is on the ground can be told; the intake judges the rest by
+                // the progress of the positions.
+                if (d <= 45.0)
+                    record.altitude = 0.0;
+            } else if ((d <= 0.0 && !(gs > 120.0 && lf_onGroundFlag(client.entry) == false)) ||
+                       (d <= 45.0 && gs <= 120.0) || (d <= 90.0 && gs <= 80.0) ||
+                       (d <= 120.0 && gs <= 43.0)) {
+                // Reported airborne at a take-off's speed, a barometric
+                // altitude a few feet low does not put the aircraft back on
+                // the runway.
                 record.altitude = 0.0;
+            }
         }
     }
-    if (record.groundSpeed <= 35.0)
+    // A report of being on the ground is believed whatever the altitude says
+    // (barometric altitudes of another day's pressure, stale speeds).
+    if (record.reportedOnGround || (record.groundSpeedKnown && record.groundSpeed <= 35.0))
         record.altitude = 0.0;
 }
 
@@ -182,7 +213,10 @@ bool lf_convert(RtTrafficClient& client, const LiveConversionFrame& frame, LiveT
     lf_readHeading(client, record);
     if (!lf_readHexId(client, record))
         return false;
-    record.groundSpeed = gf_entryNumber(entry, GROUND_SPEED).value_or(0.0);
+    const auto groundSpeed = gf_entryNumber(entry, GROUND_SPEED);
+    record.groundSpeed = groundSpeed.value_or(0.0);
+    record.groundSpeedKnown = groundSpeed.has_value();
+    record.reportedOnGround = lf_onGroundFlag(entry).value_or(false);
     lf_correctAltitude(client, record, frame);
     record.airborne = record.altitude > 0.0;
     if (record.airborne && frame.autoRangeAtAirport && frame.parkStandsLoaded &&
@@ -198,8 +232,11 @@ bool lf_convert(RtTrafficClient& client, const LiveConversionFrame& frame, LiveT
         return false;
     const auto track = gf_entryNumber(entry, TRACK);
     record.track = track.value_or(0.0);
-    if ((!track || *track == 0.0) && record.headingValid)
+    record.trackKnown = track && *track != 0.0;
+    if (!record.trackKnown && record.headingValid) {
         record.track = record.heading / kDegreesToRadians;
+        record.trackKnown = true;
+    }
     record.verticalRate = gf_entryNumber(entry, VERTICAL_RATE).value_or(0.0);
     record.origin = lf_airportCode(gf_entryText(entry, ORIGIN));
     record.destination = lf_airportCode(gf_entryText(entry, DESTINATION));

@@ -218,6 +218,81 @@ INSTANTIATE_TEST_SUITE_P(
                       AltitudeCase{"NegativeIsGround", -50, 100, 1013, std::nullopt, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A surface report as real ADS-B feeds send it: no ground speed, no track,
+// no heading, the on-ground flag set, a barometric altitude of another
+// day's pressure 160 ft over the field.
+TEST_F(LiveTrafficTest, SurfaceEntryWithoutVelocityLeavesItUnknown) {
+    LiveConversionFrame frame = lf_frame();
+    frame.parkElevation = -11.0;
+    frame.parkElevationValid = true;
+    const auto record = convertWith({{1, 52.31},
+                                     {2, 4.77},
+                                     {3, nullptr},
+                                     {4, 150},
+                                     {5, nullptr},
+                                     {14, 1},
+                                     {15, nullptr},
+                                     {24, nullptr},
+                                     {25, nullptr}},
+                                    frame);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->airborne);
+    EXPECT_DOUBLE_EQ(record->altitude, 0.0);
+    EXPECT_TRUE(record->reportedOnGround);
+    EXPECT_FALSE(record->groundSpeedKnown);
+    EXPECT_FALSE(record->trackKnown);
+    // No heading is no heading, not north.
+    EXPECT_FALSE(record->headingValid);
+    EXPECT_FALSE(record->trueHeading);
+}
+
+// On the ground or airborne, by the on-ground flag, the altitude over the
+// park airport (elevation 1416 ft) and a speed that may be missing.
+struct GroundCase {
+    const char* name;
+    json altitude;
+    json groundSpeed;
+    json onGround;
+    double expected; // altitude after the conversion; 0 on the ground
+};
+
+void PrintTo(const GroundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LiveGroundTest : public LiveTrafficTest, public ::testing::WithParamInterface<GroundCase> {};
+
+TEST_P(LiveGroundTest, FlagAltitudeAndSpeed) {
+    const GroundCase& c = GetParam();
+    LiveConversionFrame frame = lf_frame();
+    frame.parkElevation = 1416.0;
+    frame.parkElevationValid = true;
+    const auto record =
+        convertWith({{1, 52.31}, {2, 4.77}, {4, c.altitude}, {5, c.groundSpeed}, {14, c.onGround}}, frame);
+    ASSERT_TRUE(record);
+    EXPECT_DOUBLE_EQ(record->altitude, c.expected);
+    EXPECT_EQ(record->airborne, c.expected > 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveGroundTest,
+                         ::testing::Values(
+                             // A take-off roll reported at another day's pressure: the flag wins.
+                             GroundCase{"FlagOnGroundAtAnotherDaysAltitude", 1775, 96.0, 1, 0.0},
+                             GroundCase{"FlagOnGroundAsBoolean", 1775, 96.0, true, 0.0},
+                             GroundCase{"FlagOnGroundAtACruiseLevelGlitch", 36000, nullptr, 1, 0.0},
+                             GroundCase{"NoFlagSameAltitudeAndSpeed", 1775, 96.0, 0, 1775.0},
+                             // Reported airborne in the rotation, the barometric altitude at the
+                             // field's: airborne at 164 kt, on the ground without the flag.
+                             GroundCase{"AirborneFlagAtFieldAltitudeAndSpeed", 1416, 164.0, 0, 1416.0},
+                             GroundCase{"NoFlagAtFieldAltitudeAndSpeed", 1416, 164.0, nullptr, 0.0},
+                             // A climb-out without velocities: airborne by its altitude alone.
+                             GroundCase{"NoSpeedAHundredFeetUp", 1516, nullptr, 0, 1516.0},
+                             GroundCase{"NoSpeedThirtyFeetUp", 1446, nullptr, 0, 0.0},
+                             // Judged by the intake against the aircraft's last report.
+                             GroundCase{"NoSpeedAtCruiseLevel", 36000, nullptr, 0, 36000.0},
+                             GroundCase{"ReportedSlowAtCruiseLevel", 36000, 20.0, 0, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LiveTrafficTest, GroundGateByParkAirport) {
     // On the ground (slow) at 4.9 and at 5.1 nm from the park airport.
     const double nm = 1.0 / 60.0;
