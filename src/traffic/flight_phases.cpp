@@ -31,6 +31,8 @@ constexpr double kRollingClimbFtMin = 256.0;
 constexpr double kTurnOffDegrees = 15.0 - 1e-9;
 // The climb-out stops at this height above ground at the earliest.
 constexpr double kClimbOutDoneFt = 800.0;
+// The share of the lift-off speed at which airborne reports lift off.
+constexpr double kLiftOffShare = 0.8;
 
 void lf_controlsToZero(LiveAircraft& aircraft) {
     if (aircraft.category != CATEGORY_LIGHT)
@@ -74,7 +76,10 @@ bool lf_allNextAirborne(const LiveAircraft& aircraft) {
 }
 
 bool lf_allNextAtLiftOffSpeed(const LiveAircraft& aircraft) {
-    const double liftOff = gf_liftOffSpeed(aircraft.category);
+    // Reports say airborne from the rotation on, a little below the speed
+    // of the table (a heavy reported airborne at 140 kt); a margin keeps
+    // the table from holding it on the runway while the reports climb.
+    const double liftOff = kLiftOffShare * gf_liftOffSpeed(aircraft.category);
     return std::all_of(aircraft.samples.begin() + 1, aircraft.samples.end(),
                        [liftOff](const TrafficSample& sample) { return sample.groundSpeed >= liftOff; });
 }
@@ -93,9 +98,13 @@ void lf_takeOffThrottle(LiveAircraft& aircraft, const TrafficSample& current, co
 }
 
 // Lifts off when the reports after the current sample say the aircraft
-// climbs away; keeps rolling while some of them are still on the runway.
+// climbs away; keeps rolling while some of them are still on the runway,
+// and always while none of them is airborne (climb rates of ground reports
+// and invented samples do not lift an aircraft off).
 void lf_takeOffTest(LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
+    if (std::none_of(samples.begin() + 1, samples.end(), [](const TrafficSample& s) { return s.airborne; }))
+        return;
     const bool slowClimb = std::any_of(samples.begin() + 1, samples.end(), [](const TrafficSample& sample) {
         return sample.verticalRate <= kRollingClimbFtMin;
     });
@@ -118,9 +127,21 @@ void lf_takeOffTest(LiveAircraft& aircraft) {
 
 } // namespace
 
+bool gf_beginsTakeOffRoll(const TrafficSample& last, const TrafficSample& sample) {
+    if (sample.airborne)
+        return true;
+    return sample.groundSpeed >= kTakeOffTestKt && last.groundSpeed >= kTakeOffTestKt &&
+           sample.groundSpeed > last.groundSpeed;
+}
+
 void lf_groundStep(LiveAircraft& aircraft) {
     const TrafficSample& current = aircraft.samples[0];
     const TrafficSample& next = aircraft.samples[1];
+    // Reports queued before the aircraft came into the simulator never met
+    // the intake's test for the start of a take-off roll.
+    if (aircraft.phase == PHASE_TAXI && !aircraft.takeOffRoll && !aircraft.landingRoll &&
+        gf_beginsTakeOffRoll(current, next))
+        lf_startTakeOffRoll(aircraft);
     if (aircraft.phase == PHASE_AIRBORNE || aircraft.phase == PHASE_PARKED)
         gf_setPhase(aircraft, PHASE_TAXI);
     else if (aircraft.takeOffRoll)

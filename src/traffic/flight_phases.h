@@ -24,13 +24,17 @@ double gf_liftOffSpeed(std::uint32_t category);
 
 // At a sample of an aircraft on the ground whose next sample moves.
 void lf_groundStep(LiveAircraft& aircraft);
+// A taxiing aircraft whose sample after `last` is airborne, or who is at
+// 43 kt in both and getting faster, begins its take-off roll (a landing
+// roll slows down, a speed kept from it stays the same).
+bool gf_beginsTakeOffRoll(const TrafficSample& last, const TrafficSample& sample);
 // The take-off roll begins (from the ground step, and from the sample
 // intake when a taxiing aircraft reaches 43 kt).
 void lf_startTakeOffRoll(LiveAircraft& aircraft);
 void lf_liftOff(LiveAircraft& aircraft);
 void lf_landingRollStep(LiveAircraft& aircraft);
 // Every sample after the current one is airborne (true when there is none);
-// every one is at least as fast as the category's lift-off speed.
+// every one is at least as fast as 80 % of the category's lift-off speed.
 bool lf_allNextAirborne(const LiveAircraft& aircraft);
 bool lf_allNextAtLiftOffSpeed(const LiveAircraft& aircraft);
 // One tick of the rotation and the initial climb in phase 3 (from the

@@ -290,8 +290,7 @@ void lf_takeOffOrGoAround(LiveAircraft& aircraft, const TrafficSample& sample) {
         return;
     const TrafficSample& last = aircraft.samples.back();
     if (!aircraft.landingRoll) {
-        const bool fast = sample.groundSpeed >= kTakeOffRollKt && last.groundSpeed >= kTakeOffRollKt;
-        if ((fast || sample.airborne) && aircraft.phase == PHASE_TAXI)
+        if (aircraft.phase == PHASE_TAXI && gf_beginsTakeOffRoll(last, sample))
             lf_startTakeOffRoll(aircraft);
     } else if (sample.airborne && last.airborne) {
         lf_goAround(aircraft);

@@ -85,6 +85,79 @@ TEST_F(FlightPhasesTest, RollingReportsBelowLiftOffSpeedStayOnTheGround) {
     EXPECT_TRUE(aircraft.takeOffRoll);
 }
 
+// A landing roll taken for a take-off roll, its reports ending: the
+// invented samples roll on along the runway, never climb, and the aircraft
+// is removed when they run out.
+TEST_F(FlightPhasesTest, ARollWhoseReportsStopNeverLeavesTheGround) {
+    const std::int32_t t = gf_tickNow();
+    LiveAircraft& rolling =
+        test::aircraftInSim("B738", {runway(0.0, t, 0.0, 104.0), runway(110.0, t + 200, 0.0, 104.0),
+                                     runway(220.0, t + 400, 0.0, 104.0)});
+    rolling.position.heading = 90.0 * kDegrees;
+    const std::uint32_t id = rolling.objectId;
+    lf_startTakeOffRoll(rolling);
+    bool lifted = false;
+    for (int tick = 0; tick < 6000; ++tick) {
+        test::runTicks(1);
+        const LiveAircraft* aircraft = gf_findLiveByObjectId(id);
+        if (!aircraft || aircraft->state != AI_IN_SIM)
+            break;
+        lifted = lifted || !aircraft->onGround || aircraft->phase == PHASE_LIFT_OFF;
+        for (const TrafficSample& sample : aircraft->samples)
+            EXPECT_FALSE(sample.airborne || sample.verticalRate > 0.0);
+    }
+    EXPECT_FALSE(lifted);
+    const LiveAircraft* aircraft = gf_findLiveByObjectId(id);
+    ASSERT_NE(aircraft, nullptr);
+    EXPECT_EQ(aircraft->state, AI_REMOVING);
+}
+
+// Lift-off needs a report that says airborne; climb rates of reports on the
+// ground (kept from another message) do not lift an aircraft off, a heavy
+// reported airborne a little below its table speed does.
+TEST_F(FlightPhasesTest, OnlyAirborneReportsLiftOff) {
+    struct Case {
+        const char* name;
+        const char* type;
+        double altitude; // of the later reports
+        double speed;
+        double rate;
+        bool liftOff;
+    };
+    const Case cases[] = {
+        {"ground reports climbing", "B738", 0.0, 150.0, 600.0, false},
+        {"airborne, climbing", "B738", 300.0, 150.0, 600.0, true},
+        {"heavy airborne at 140 kt", "B77W", 30.0, 140.0, 64.0, true},
+        {"heavy airborne at 110 kt", "B77W", 30.0, 110.0, 64.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetMotionRun();
+        test::useParkAirport("LSZH", "ZRH", kLat, kLon, 0.0);
+        const std::int32_t t = gf_tickNow();
+        LiveAircraft& aircraft = test::aircraftInSim(
+            c.type, {runway(0.0, t, 0.0, 130.0), runway(140.0, t + 200, c.altitude, c.speed, c.rate),
+                     runway(290.0, t + 400, c.altitude + 10.0, c.speed, c.rate)});
+        aircraft.position.heading = 90.0 * kDegrees;
+        lf_startTakeOffRoll(aircraft);
+        lf_stepToNextSample(aircraft);
+        EXPECT_EQ(aircraft.phase == PHASE_LIFT_OFF, c.liftOff);
+    }
+}
+
+// Reports of a roll queued before the aircraft came into the simulator:
+// the ground step starts the take-off roll.
+TEST_F(FlightPhasesTest, QueuedRollReportsStartTheTakeOffRoll) {
+    const std::int32_t t = gf_tickNow();
+    LiveAircraft& aircraft =
+        test::aircraftInSim("B738", {runway(0.0, t, 0.0, 45.0), runway(50.0, t + 200, 0.0, 55.0),
+                                     runway(110.0, t + 400, 0.0, 65.0)});
+    aircraft.position.heading = 90.0 * kDegrees;
+    EXPECT_FALSE(aircraft.takeOffRoll);
+    lf_stepToNextSample(aircraft);
+    EXPECT_TRUE(aircraft.takeOffRoll);
+}
+
 TEST_F(FlightPhasesTest, LiftOffSpeedsByCategory) {
     const std::pair<std::uint32_t, double> cases[] = {
         {CATEGORY_LIGHT, 90.0},  {CATEGORY_BUZJET, 110.0},    {CATEGORY_LARGE, 140.0},

@@ -105,10 +105,30 @@ TEST_F(SampleAppendTest, StandingStillOnlyTheOldestStopIsKept) {
     EXPECT_EQ(aircraft.samples[1].dueTick, 2300);
 }
 
-TEST_F(SampleAppendTest, TaxiingAt43KnotsStartsTheTakeOffRoll) {
-    LiveAircraft& aircraft = taxiing(45.0);
-    lf_appendSample(aircraft, sampleAt(52.002, 4.0, 1300, 0.0, 50));
-    EXPECT_TRUE(aircraft.takeOffRoll);
+TEST_F(SampleAppendTest, TaxiingAt43KnotsAndGettingFasterStartsTheTakeOffRoll) {
+    struct Case {
+        const char* name;
+        double lastSpeed;
+        double speed;
+        double altitude;
+        bool roll;
+    };
+    const Case cases[] = {
+        {"faster", 45, 50, 0, true},
+        {"airborne", 30, 35, 200, true},
+        {"below 43 kt", 40, 42, 0, false},
+        // A landing roll seen without its touchdown, and the speed a feed
+        // keeps from it.
+        {"slowing down", 60, 50, 0, false},
+        {"the same speed", 104, 104, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(c.lastSpeed);
+        lf_appendSample(aircraft, sampleAt(52.002, 4.0, 1300, c.altitude, c.speed));
+        EXPECT_EQ(aircraft.takeOffRoll, c.roll);
+    }
 }
 
 TEST_F(SampleAppendTest, AirborneReportsInTheLandingRollAreAGoAround) {
