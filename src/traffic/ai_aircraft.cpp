@@ -106,7 +106,10 @@ AiAircraft::AiAircraft(const AircraftBase& base, std::uint32_t standId, double s
       parkedHeading(standHeading), standId(standId), standCargo(standCargo) {}
 
 LiveAircraft::LiveAircraft(const TrafficSample& first, const AircraftBase& base, double timeStamp)
-    : AiAircraft(base, 0, 0.0, 0.0, 0.0, 0), lastTime(timeStamp) {
+    : AiAircraft(base, 0, 0.0, 0.0, 0.0, 0), lastTime(timeStamp), lastReportLatitude(first.latitude),
+      lastReportLongitude(first.longitude), lastReportSpeed(first.groundSpeed), lastReportTrack(first.track),
+      lastReportSpeedKnown(first.groundSpeedKnown), lastReportTrackKnown(first.trackKnown),
+      lastReportAirborne(first.airborne) {
     samples.push_back(first);
 }
 
@@ -127,6 +130,9 @@ TrafficSample gf_sampleOf(const LiveTrafficRecord& record) {
     sample.airborne = record.airborne;
     sample.stationary = record.stationary;
     sample.trueHeading = record.trueHeading;
+    sample.groundSpeedKnown = record.groundSpeedKnown;
+    sample.trackKnown = record.trackKnown;
+    sample.speedFromPositions = record.speedFromPositions;
     return sample;
 }
 

@@ -139,6 +139,13 @@ struct TrafficSample {
     bool airborne = false;
     bool stationary = false;
     bool trueHeading = false;
+    // False only while a report's speed (track) is unknown: the service left
+    // it out and the positions could not tell it yet (a first report).
+    bool groundSpeedKnown = true;
+    bool trackKnown = true;
+    // The speed is the mean speed of the positions since the report before:
+    // the leg to this sample is flown at it.
+    bool speedFromPositions = false;
 };
 
 // The position part of a traffic record; the due tick is the record's.
@@ -166,7 +173,17 @@ struct LiveAircraft : AiAircraft {
     AiPosition position;
     // Oldest first; the front sample is the one being flown to.
     std::deque<TrafficSample> samples;
-    double lastTime = 0.0;             // service time of the last accepted sample, seconds
+    double lastTime = 0.0; // service time of the last accepted sample, seconds
+    // The last accepted report: its position as reported, and its speed and
+    // track as the intake judged them (gf_noteReport); the next report's
+    // progress is measured from it.
+    double lastReportLatitude = 0.0;
+    double lastReportLongitude = 0.0;
+    double lastReportSpeed = 0.0; // knots
+    double lastReportTrack = 0.0; // degrees
+    bool lastReportSpeedKnown = false;
+    bool lastReportTrackKnown = false;
+    bool lastReportAirborne = false;
     std::int64_t standArrivalTime = 0; // system clock, 100-ns ticks
     std::int32_t extrapolation = 0;    // 0 none, n > 0 invented samples left, < 0 exhausted
     std::uint32_t phase = PHASE_NEW;   // FlightPhase

@@ -204,7 +204,9 @@ void gf_matchTrafficItem(const LiveTrafficRecord& record) {
 }
 
 bool gf_isAltitudePlausible(const LiveTrafficRecord& record) {
-    if (record.altitude >= 10000.0 || record.altitude <= 0.0)
+    // With a speed (reported, or from the positions) an airborne reading this
+    // low is fast: a final approach or a climb-out, not a taxi.
+    if (record.altitude >= 10000.0 || record.altitude <= 0.0 || record.groundSpeedKnown)
         return true;
     if (gf_parkAirportPlace().icao.empty())
         return true;
@@ -242,18 +244,19 @@ bool gf_isGhostModelAlive(const std::string& callsign) {
     });
 }
 
-bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (aircraft.hexId != record.hexId)
+bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& reported) {
+    if (aircraft.hexId != reported.hexId)
         return false;
     if (aircraft.state == AI_LIVERY_CHANGE || aircraft.state == AI_REMOVING)
         return true;
+    LiveTrafficRecord record = reported;
     if (!aircraft.samples.empty() && !lf_isNewReport(aircraft, record))
         return true;
     if (aircraft.state == AI_NOT_CREATED && !gf_isAltitudePlausible(record))
         return true;
     if (!lf_updateIdentity(aircraft, record))
         return true;
-    aircraft.lastTime = record.time;
+    gf_noteReport(aircraft, record);
     lf_appendSample(aircraft, gf_sampleOf(record));
     return true;
 }

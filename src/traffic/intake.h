@@ -50,10 +50,20 @@ bool gf_isGhostModelAlive(const std::string& callsign);
 // The sample rule: whether the record belongs to the aircraft (same hex
 // id); when it does, the record is consumed, appended or ignored.
 bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record);
-// The time and motion filters against the aircraft's last sample: false
-// when the record repeats or is too near the last report, or its speed
-// jumps.
-bool lf_isNewReport(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The time and motion filters against the aircraft's last report: false
+// when the record repeats or is too near the last report, or its position
+// jumps. A speed or track the report left out, or one its positions
+// contradict, is replaced by the one the positions show first
+// (lf_judgeMotion), so the record is changed.
+bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record);
+// Fills in the record's speed and track from the progress since the last
+// accepted report where they are missing or stale (true then), and takes an
+// airborne reading back to the ground where the aircraft was on the ground
+// and is not fast enough to fly. progressKt: the speed the positions show.
+bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt);
+// The record was accepted: its time, position, speed and track become the
+// aircraft's last report.
+void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record);
 // Appends the record's position to the aircraft's samples through the gates
 // of its phase.
 void lf_appendSample(LiveAircraft& aircraft, TrafficSample sample);

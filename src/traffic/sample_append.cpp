@@ -34,8 +34,25 @@ constexpr double kStandStepNm = 0.0016198704103671706;    // (3)
 // Positions this close in both latitude and longitude are the same stand
 // position (degrees).
 constexpr double kSamePlaceDegrees = 0.00015;
-// Speeds at which a taxiing aircraft begins its take-off roll (knots).
-constexpr double kTakeOffRollKt = 43.0;
+// A reported speed on the ground this far from the one the positions show
+// is stale, and so are the track and climb rate reported with it (knots);
+// the positions' noise over the 20 m or more between two accepted reports
+// stays well below it.
+constexpr double kStaleSpeedKt = 20.0;
+// How much faster than the last report the positions may show an aircraft
+// on the ground: a factor and a margin for position noise, which grows
+// with its speed, and the speed it can gain in the time between the two
+// reports (knots, knots per second).
+constexpr double kJumpFactor = 2.5;
+// No aircraft moves faster on the ground (knots).
+constexpr double kFastestOnGroundKt = 250.0;
+constexpr double kJumpMarginKt = 40.0;
+constexpr double kSpeedChangeKtPerSecond = 4.0;
+// A track is taken from two positions at least this far apart (nm; 10 m).
+constexpr double kTrackBaseNm = 0.005399568034557235;
+// Below this speed an aircraft last reported on the ground is not flying,
+// whatever an altitude says (knots).
+constexpr double kFlyingKt = 50.0;
 constexpr std::uint32_t kFullSpoilers = 16383;
 
 bool lf_samePosition(const TrafficSample& a, const TrafficSample& b) {
@@ -133,9 +150,11 @@ bool lf_turnTest(LiveAircraft& aircraft, TrafficSample& sample) {
     if (aircraft.extrapolation > 0)
         gf_endExtrapolation(aircraft);
     const TrafficSample& last = aircraft.samples.back();
+    // A reported speed that rises in the roll-out is noise; one the
+    // positions gave is how fast the aircraft really went.
     if (lf_samePosition(sample, last))
         sample.stationary = true;
-    else if (sample.groundSpeed > last.groundSpeed && sample.groundSpeed > 40.0)
+    else if (sample.groundSpeed > last.groundSpeed && sample.groundSpeed > 40.0 && !sample.speedFromPositions)
         sample.groundSpeed = last.groundSpeed;
     return true;
 }
@@ -181,7 +200,9 @@ bool lf_movingTest(LiveAircraft& aircraft, TrafficSample& sample) {
     if (!lf_stationaryTest(aircraft, sample))
         return false;
     if (aircraft.extrapolation > 0) {
-        if (!aircraft.onGround &&
+        // A report behind an aircraft flown on by invented samples is stale;
+        // a report on the ground is a landing, wherever it lies.
+        if (!aircraft.onGround && sample.airborne &&
             lf_headingGap(aircraft.position.heading, lf_bearing(aircraft.samples.back(), sample)) >= 100.0)
             return false;
         gf_endExtrapolation(aircraft);
@@ -329,27 +350,130 @@ std::int32_t lf_towLimitTicks(std::uint32_t category) {
 
 } // namespace
 
-bool lf_isNewReport(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt) {
+    const double elapsed = record.time - aircraft.lastTime;
+    const double distance =
+        gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon);
+    progressKt = distance / elapsed * 3600.0;
+    // A cruise altitude in the middle of a taxi: an aircraft on the ground
+    // takes off only at a take-off's speed.
+    if (record.airborne && !aircraft.lastReportAirborne && progressKt < kFlyingKt) {
+        record.altitude = 0.0;
+        record.airborne = false;
+        record.roll = 0.0;
+        record.rollValid = false;
+    }
+    // On the ground velocities are often missing or forward-filled (a
+    // landing's speed kept to the stand), and a reported speed near the
+    // right one mixed with the positions' ones makes legs too slow or too
+    // fast: on the ground the positions give the speed. A reported speed
+    // far from theirs also makes the track and the climb rate stale.
+    const bool stale = !record.airborne && record.groundSpeedKnown &&
+                       std::fabs(record.groundSpeed - progressKt) > kStaleSpeedKt;
+    const bool derived = !record.groundSpeedKnown || !record.airborne;
+    if (derived) {
+        record.groundSpeed = progressKt;
+        record.groundSpeedKnown = true;
+        record.speedFromPositions = true;
+    }
+    if (stale)
+        record.verticalRate = 0.0;
+    if (!record.trackKnown || stale) {
+        record.trackKnown = false;
+        if (distance >= kTrackBaseNm) {
+            record.track =
+                gf_initialBearing(LatLon{aircraft.lastReportLatitude, aircraft.lastReportLongitude},
+                                  LatLon{record.lat, record.lon}) *
+                g_degreesPerRadian;
+            record.trackKnown = true;
+        } else if (aircraft.lastReportTrackKnown) {
+            record.track = aircraft.lastReportTrack;
+            record.trackKnown = true;
+        }
+    }
+    return derived;
+}
+
+// On the ground a speed jump is believed only as far as the positions show
+// it: a position far off the last report (a glitch, or a run of them) is not
+// taken, and a stop the program made never locks a moving aircraft out. A
+// position that falls behind is taken: positions that stall and then catch
+// up are common, and the next report sets the speed right again. In the air
+// the two reported speeds are compared.
+static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord& record, double progressKt,
+                          double elapsed) {
+    if (!aircraft.lastReportSpeedKnown)
+        return false;
+    const double lastSpeed = aircraft.lastReportSpeed;
+    if (!record.airborne && !aircraft.lastReportAirborne) {
+        if (progressKt > kFastestOnGroundKt)
+            return true;
+        // In a take-off or landing roll the speed changes fast and the
+        // positions stall and catch up; only a position no aircraft on the
+        // ground can reach is refused there.
+        if (aircraft.takeOffRoll || aircraft.landingRoll)
+            return false;
+        return progressKt > kJumpFactor * lastSpeed + kJumpMarginKt + kSpeedChangeKtPerSecond * elapsed;
+    }
+    const double speed = record.groundSpeed;
+    return (lastSpeed > 5.0 && speed >= 10.0 * lastSpeed) || (speed > 5.0 && lastSpeed >= 10.0 * speed) ||
+           (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0);
+}
+
+bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record) {
     const TrafficSample& last = aircraft.samples.back();
     const double elapsed = record.time - aircraft.lastTime;
     if (!(elapsed > 1.0))
         return false;
+    double progress = 0.0;
+    const bool derived = lf_judgeMotion(aircraft, record, progress);
     const double speed = record.groundSpeed;
-    const double lastSpeed = last.groundSpeed;
-    if ((lastSpeed > 5.0 && speed >= 10.0 * lastSpeed) || (speed > 5.0 && lastSpeed >= 10.0 * speed) ||
-        (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0))
+    if (lf_speedJumps(aircraft, record, progress, elapsed))
         return false;
     if (aircraft.extrapolation > 0)
         return true;
     const double trackGap = lf_trackGap(record.track, last.track);
     if (record.airborne && speed > 120.0 && trackGap <= 1.0 && elapsed <= kAirborneRepeatNm / speed * 3600.0)
         return false;
-    if (!record.airborne && speed <= 30.0 && trackGap <= 2.0) {
+    // A speed taken from the positions already says how far the aircraft
+    // moved; its track, from a few metres, says little.
+    if (!record.airborne && speed <= 30.0 && (derived || trackGap <= 2.0)) {
         const double limit = speed == 0.0 ? 15.0 : std::min(kGroundRepeatNm / speed * 3600.0, 15.0);
         if (elapsed <= limit)
             return false;
     }
     return true;
+}
+
+void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    // The first report of an aircraft may have had no speed or track; the
+    // second tells them.
+    if (aircraft.samples.size() == 1 && aircraft.phase == PHASE_NEW) {
+        TrafficSample& first = aircraft.samples.front();
+        // A first report read as airborne for want of a speed, followed by
+        // one on the ground reached at a taxi's pace, was on the ground.
+        if (first.airborne && !first.groundSpeedKnown && !record.airborne && record.groundSpeed < kFlyingKt) {
+            first.altitude = 0.0;
+            first.airborne = false;
+            first.rollValid = false;
+        }
+        if (!first.groundSpeedKnown && record.groundSpeedKnown) {
+            first.groundSpeed = record.groundSpeed;
+            first.groundSpeedKnown = true;
+        }
+        if (!first.trackKnown && record.trackKnown) {
+            first.track = record.track;
+            first.trackKnown = true;
+        }
+    }
+    aircraft.lastTime = record.time;
+    aircraft.lastReportLatitude = record.lat;
+    aircraft.lastReportLongitude = record.lon;
+    aircraft.lastReportSpeed = record.groundSpeed;
+    aircraft.lastReportSpeedKnown = record.groundSpeedKnown;
+    aircraft.lastReportTrack = record.track;
+    aircraft.lastReportTrackKnown = record.trackKnown;
+    aircraft.lastReportAirborne = record.airborne;
 }
 
 void gf_endExtrapolation(LiveAircraft& aircraft) {

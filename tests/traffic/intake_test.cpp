@@ -108,7 +108,8 @@ struct NewRecordCase {
     const char* registration;
     double altitude;
     bool light, heli, highPerf;
-    const char* madeType; // nullptr: no record
+    const char* madeType;   // nullptr: no record
+    bool speedKnown = true; // the entry had a ground speed
 };
 
 TEST_F(IntakeTest, NewRecordsNeedAKnownTypeTheirCategoryAllowsAndAPlausibleAltitude) {
@@ -123,7 +124,9 @@ TEST_F(IntakeTest, NewRecordsNeedAKnownTypeTheirCategoryAllowsAndAPlausibleAltit
         {"no type, registration's", "", "PH-BXA", 3000, false, false, false, "B738"},
         {"unknown type, registration's", "XXXX", "N850FD", 3000, false, false, false, "B744"},
         {"unknown type, no registration", "XXXX", "", 3000, false, false, false, nullptr},
-        {"100 ft over the park airport", "B738", "", 89, false, false, false, nullptr},
+        {"100 ft over the park airport, no speed", "B738", "", 89, false, false, false, nullptr, false},
+        // Fast this low is an approach or a climb-out.
+        {"100 ft over the park airport at 250 kt", "B738", "", 89, false, false, false, "B738"},
         {"on the ground", "B738", "", 0, false, false, false, "B738"},
         {"130 ft over the park airport", "B738", "", 119.5, false, false, false, "B738"},
     };
@@ -135,6 +138,7 @@ TEST_F(IntakeTest, NewRecordsNeedAKnownTypeTheirCategoryAllowsAndAPlausibleAltit
         HIGH_PERF_AIRCRAFT.store(c.highPerf);
         LiveTrafficRecord record = liveRecord(++hexId, "", c.type, 52.0, 4.0, c.altitude, 250, 1.0);
         record.registration = c.registration;
+        record.groundSpeedKnown = c.speedKnown;
         gf_matchTrafficItem(record);
         LiveAircraft* aircraft = gf_findLiveByHexId(hexId);
         if (!c.madeType) {
@@ -180,8 +184,9 @@ TEST_F(IntakeTest, ReportsTooSoonTooNearOrJumpingAreIgnored) {
         {"straight on within 450 m time", 2.9, 300, 300, 90, 90.5, 1.0, true, false},
         {"straight on after 450 m time", 3.0, 300, 300, 90, 90.5, 1.0, true, true},
         {"turning", 3.0, 300, 300, 90, 95, 1.0, true, true},
-        {"slow on the ground within 20 m time", 3.0, 10, 10, 90, 91, 0.01, false, false},
-        {"slow on the ground after 20 m time", 4.0, 10, 10, 90, 91, 0.01, false, true},
+        // On the ground the positions tell the speed: 20 m on is far enough.
+        {"slow on the ground, 18.5 m on", 4.0, 10, 10, 90, 91, 0.01, false, false},
+        {"slow on the ground, 22 m on", 4.0, 10, 10, 90, 91, 0.012, false, true},
         {"standing on the ground within 15 s", 14.0, 0, 0, 90, 90, 0.0, false, false},
         {"standing on the ground after 15 s", 16.0, 0, 0, 90, 90, 0.0, false, true},
         {"track wrap counts as straight", 2.9, 300, 300, 359.6, 0.2, 1.0, true, false},
@@ -216,15 +221,17 @@ TEST_F(IntakeTest, AircraftBeingRemovedOrChangingTakeNothing) {
     }
 }
 
-TEST_F(IntakeTest, ImplausibleAltitudeIsIgnoredBeforeCreationOnly) {
+TEST_F(IntakeTest, FastReportsLowOverTheParkAirportAreTakenBeforeAndAfterCreation) {
+    // A final approach: 100 ft over the field at 140 kt, the positions 504 m
+    // apart in 7 s. Before creation its last reports make the landing shown.
     setParkAirport(-11.0);
-    LiveAircraft& waiting = addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 3000, 250)});
-    gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.1, 90, 250, 1100.0));
-    EXPECT_EQ(waiting.samples.size(), 1u);
+    LiveAircraft& waiting = addLive(0x484001, "KLM1", "B738", {test::sampleAt(52.0, 4.0, 100, 300, 140)});
+    gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.00736, 90, 140, 1007.0));
+    EXPECT_EQ(waiting.samples.size(), 2u);
     waiting.state = AI_IN_SIM;
     waiting.phase = PHASE_AIRBORNE;
-    gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.1, 90, 250, 1100.0));
-    EXPECT_EQ(waiting.samples.size(), 2u);
+    gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 4.01472, 80, 140, 1014.0));
+    EXPECT_EQ(waiting.samples.size(), 3u);
 }
 
 TEST_F(IntakeTest, TheSample201IsNotQueuedButRemovesTheAircraft) {

@@ -1,10 +1,13 @@
 #include "airport_data/stands.h"
 #include "sim_link/sim_link.h"
 #include "traffic/intake.h"
+#include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -181,6 +184,155 @@ TEST_F(SampleAppendTest, PushBackEndsWhenTheAircraftIsClearlyAway) {
     EXPECT_EQ(aircraft.phase, PHASE_TAXI);
     EXPECT_EQ(aircraft.previousPhase, PHASE_PUSH_BACK_DONE);
     EXPECT_EQ(aircraft.pushBackCountdown, 0u);
+}
+
+// Reports of one taxiing aircraft (hex 0x484001, at 52.0/4.0 at service
+// time 1000 s), as feeds send them on the ground: a position every two
+// seconds, often without speed and track, sometimes with a speed kept from
+// the landing.
+class RecordedTaxiTest : public SampleAppendTest {
+protected:
+    // The report `metres` along the bearing from 52.0/4.0, `seconds` after
+    // the aircraft's last one; without speed and track unless a speed is
+    // given.
+    static LiveTrafficRecord report(double metres, double seconds, double bearing = 0.0,
+                                    double speedField = -1.0, double altitude = 0.0) {
+        const LatLon at = test::offset(52.0, 4.0, bearing, metres);
+        LiveTrafficRecord record =
+            test::liveRecord(0x484001, "KLM1", "B738", at.lat, at.lon, altitude, 0.0, 1000.0 + seconds);
+        record.groundSpeedKnown = speedField >= 0.0;
+        record.groundSpeed = std::max(speedField, 0.0);
+        record.trackKnown = false;
+        record.track = 0.0;
+        record.dueTick = static_cast<std::uint32_t>(1000 + 100 * seconds);
+        return record;
+    }
+    // Distance of a sample from 52.0/4.0 in metres.
+    static double along(const TrafficSample& sample) {
+        return gf_distanceNm(52.0, 4.0, sample.latitude, sample.longitude) * 1852.0;
+    }
+};
+
+TEST_F(RecordedTaxiTest, TaxiWithoutVelocitiesIsFollowedEveryTwentyMetres) {
+    // 8 m/s (15.5 kt) north for a minute. Read as 0 kt the reports would be
+    // ignored for 15 s each (three samples a minute).
+    LiveAircraft& aircraft = taxiing();
+    for (int t = 2; t <= 60; t += 2)
+        gf_matchTrafficItem(report(8.0 * t, t));
+    EXPECT_GE(aircraft.samples.size(), 15u);
+    const TrafficSample& last = aircraft.samples.back();
+    EXPECT_NEAR(along(last), 480.0, 1.0);
+    EXPECT_NEAR(last.groundSpeed, 15.55, 0.1);
+    EXPECT_TRUE(last.speedFromPositions);
+    EXPECT_NEAR(last.track, 0.0, 0.5);
+}
+
+TEST_F(RecordedTaxiTest, RollWithoutVelocitiesTakesOffWithItsFirstAirborneReport) {
+    // From 15 kt up by 3 kt/s along the runway, then the first airborne
+    // report with a speed of its own. Read as 0 kt the roll never starts and
+    // every airborne report would be refused as a speed jump.
+    LiveAircraft& aircraft = taxiing(15.0);
+    double metres = 0.0;
+    double knots = 15.0;
+    int t = 0;
+    while (knots < 150.0) {
+        t += 2;
+        metres += (knots + 3.0) * 1852.0 / 3600.0 * 2.0;
+        knots += 6.0;
+        gf_matchTrafficItem(report(metres, t, 90.0));
+    }
+    EXPECT_TRUE(aircraft.takeOffRoll);
+    EXPECT_FALSE(aircraft.samples.back().airborne);
+    // Six seconds on: straight on, the airborne reports are taken 450 m
+    // apart.
+    metres += 156.0 * 1852.0 / 3600.0 * 6.0;
+    LiveTrafficRecord airborne = report(metres, t + 6, 90.0, 156.0, 1500.0);
+    airborne.trackKnown = true;
+    airborne.track = 90.0;
+    gf_matchTrafficItem(airborne);
+    EXPECT_TRUE(aircraft.samples.back().airborne);
+    EXPECT_DOUBLE_EQ(aircraft.samples.back().groundSpeed, 156.0);
+}
+
+TEST_F(RecordedTaxiTest, LandingRollWithAForwardFilledSpeedIsNoTakeOff) {
+    // Slowing down by 3 kt/s from 110 kt while every report keeps the 104 kt
+    // and the track of the touchdown: two reports at 43 kt or more are no
+    // take-off when the positions slow down.
+    LiveAircraft& aircraft = taxiing(110.0);
+    double metres = 0.0;
+    double knots = 110.0;
+    int t = 0;
+    while (knots > 20.0) {
+        t += 2;
+        metres += (knots - 3.0) * 1852.0 / 3600.0 * 2.0;
+        knots -= 6.0;
+        LiveTrafficRecord record = report(metres, t, 138.0, 104.0);
+        record.trackKnown = true;
+        record.track = 138.0;
+        gf_matchTrafficItem(record);
+    }
+    EXPECT_FALSE(aircraft.takeOffRoll);
+    EXPECT_GE(aircraft.samples.size(), 10u);
+    EXPECT_LT(aircraft.samples.back().groundSpeed, 30.0);
+}
+
+TEST_F(RecordedTaxiTest, AStopTheProgramMadeNeverLocksOutAMovingAircraft) {
+    // The last sample is a jitter the program held in place (0 kt); the
+    // reports then move on at 15 kt with the landing's 140 kt in their
+    // speed field. Against the program's 0 kt each would be a speed jump.
+    LiveAircraft& aircraft = taxiing(0.0, true);
+    aircraft.lastReportSpeed = 3.0;
+    for (int t = 2; t <= 30; t += 2)
+        gf_matchTrafficItem(report(7.7 * t, t, 276.0, 140.0));
+    EXPECT_GE(aircraft.samples.size(), 6u);
+    EXPECT_NEAR(aircraft.samples.back().groundSpeed, 15.0, 0.5);
+}
+
+TEST_F(RecordedTaxiTest, PositionGlitchesOffTheTaxiwayAreNotFlownTo) {
+    // 5 m/s north; from 10 s to 18 s the positions are 4 km off to the west,
+    // then back on the track.
+    LiveAircraft& aircraft = taxiing(10.0);
+    for (int t = 2; t <= 40; t += 2) {
+        const bool glitch = t >= 10 && t <= 18;
+        LiveTrafficRecord record = report(5.0 * t, t);
+        if (glitch) {
+            const LatLon off = test::offset(record.lat, record.lon, 270.0, 4000.0);
+            record.lat = off.lat;
+            record.lon = off.lon;
+        }
+        gf_matchTrafficItem(record);
+    }
+    EXPECT_GE(aircraft.samples.size(), 5u);
+    for (const TrafficSample& sample : aircraft.samples)
+        EXPECT_LT(std::fabs(sample.longitude - 4.0), 0.0001);
+    // Reports less than 20 m on are not flown to one by one.
+    EXPECT_NEAR(along(aircraft.samples.back()), 190.0, 10.5);
+}
+
+TEST_F(RecordedTaxiTest, ACruiseAltitudeInTheMiddleOfATaxiStaysOnTheGround) {
+    // A report at 36000 ft without a speed, 20 m on from the last one in
+    // four seconds: no aircraft leaves the ground at 10 kt.
+    LiveAircraft& aircraft = taxiing(10.0);
+    gf_matchTrafficItem(report(20.5, 4, 0.0, -1.0, 36000.0));
+    ASSERT_EQ(aircraft.samples.size(), 2u);
+    EXPECT_FALSE(aircraft.samples.back().airborne);
+    EXPECT_EQ(aircraft.samples.back().altitude, 0.0);
+}
+
+TEST_F(RecordedTaxiTest, GroundReportsAreTakenWhileInventedSamplesFlyTheAircraftOn) {
+    // Off the ground on invented samples, heading north; the reports show it
+    // on the runway behind: a landing, not a stale report.
+    LiveAircraft& aircraft = taxiing(140.0);
+    aircraft.onGround = false;
+    aircraft.extrapolation = 5;
+    aircraft.position.heading = 0.0;
+    aircraft.samples.back().latitude = 52.01;
+    aircraft.lastReportSpeed = 140.0;
+    LiveTrafficRecord record = report(-150.0, 2, 0.0, 130.0);
+    record.lat = 52.0 + 140.0 * kMetre;
+    gf_matchTrafficItem(record);
+    ASSERT_EQ(aircraft.samples.size(), 2u);
+    EXPECT_EQ(aircraft.extrapolation, 0);
 }
 
 class StandArrivalTest : public SampleAppendTest {

@@ -105,6 +105,8 @@ LiveTrafficRecord liveRecord(std::uint32_t hexId, const std::string& callsign, c
     record.altitude = altitude;
     record.airborne = altitude > 0.0;
     record.groundSpeed = groundSpeed;
+    record.groundSpeedKnown = true;
+    record.trackKnown = true;
     record.time = time;
     return record;
 }

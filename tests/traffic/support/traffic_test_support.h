@@ -20,7 +20,8 @@ void useTrafficDataBase();
 // Empties every traffic container and sets g_tick to tick.
 void resetTrafficRun(std::uint32_t tick = 0);
 
-// A live record as the conversion makes it: airborne when altitude > 0.
+// A live record as the conversion makes it from an entry with every field:
+// airborne when altitude > 0, speed and track known.
 LiveTrafficRecord liveRecord(std::uint32_t hexId, const std::string& callsign, const std::string& type,
                              double lat, double lon, double altitude, double groundSpeed, double time);
 
