@@ -37,9 +37,12 @@ constexpr double kUserPathNm = 1.5;
 constexpr double kParkAirportReachNm = 5.0;
 constexpr double kStoppedNearNm = 0.018898488120950324; // (35)
 constexpr double kStandSearchNm = 0.029697624190064796; // (55)
+constexpr double kMovedAwayNm = 0.010799136069114472;   // (20)
 // More waiting live creations than this hold new aircraft back.
 constexpr std::size_t kCreationBacklog = 10;
 constexpr double kSlowKt = 8.0;
+// A ground report at least this fast is a take-off or landing roll (knots).
+constexpr double kLandingRollKt = 43.0;
 
 double lf_userDistance(const UserState& user, double lat, double lon) {
     return gf_distanceNm(user.latitude, user.longitude, lat, lon);
@@ -48,12 +51,6 @@ double lf_userDistance(const UserState& user, double lat, double lon) {
 bool lf_isListedGhost(const std::string& callsign) {
     return !callsign.empty() && callsign.back() == '_' &&
            std::find(g_ghostCallsigns.begin(), g_ghostCallsigns.end(), callsign) != g_ghostCallsigns.end();
-}
-
-bool lf_mixedSamples(const std::deque<TrafficSample>& samples) {
-    const bool airborne = std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.airborne; });
-    const bool ground = std::any_of(samples.begin(), samples.end(), [](auto& s) { return !s.airborne; });
-    return airborne && ground;
 }
 
 // The aircraft was created before (a livery change) close ahead of the
@@ -169,16 +166,32 @@ void lf_parkAtStand(LiveAircraft& aircraft, Stand& stand) {
     gf_enforceMaxPark(1);
 }
 
+// First seen on the ground fast and slowing down: the aircraft has just
+// landed, and a second fast report must not start a take-off roll.
+void lf_takeUpLandingRoll(LiveAircraft& aircraft) {
+    const auto& samples = aircraft.samples;
+    const TrafficSample& first = samples.front();
+    if (first.airborne || first.groundSpeed < kLandingRollKt)
+        return;
+    const auto slower = std::find_if(samples.begin() + 1, samples.end(),
+                                     [&](const TrafficSample& s) { return !s.airborne && !s.stationary; });
+    if (slower == samples.end() || slower->groundSpeed >= first.groundSpeed)
+        return;
+    aircraft.landingRoll = true;
+    aircraft.landed = true;
+    aircraft.touchdownHeading = gf_initialBearing(gf_positionOf(first), gf_positionOf(*slower));
+}
+
 // A new aircraft first seen on the ground at the park airport stands at a
-// stand, or taxis. False when it must wait (its oldest sample dropped).
-bool lf_placeOnGround(LiveAircraft& aircraft) {
+// stand, or taxis.
+void lf_placeOnGround(LiveAircraft& aircraft) {
     auto& samples = aircraft.samples;
     const ParkAirportPlace park = gf_parkAirportPlace();
     const TrafficSample& first = samples.front();
     if (park.icao.empty() || g_stands.empty() ||
         gf_distanceNm(park.latitude, park.longitude, first.latitude, first.longitude) > kParkAirportReachNm) {
         gf_setPhase(aircraft, PHASE_TAXI);
-        return true;
+        return;
     }
     LatLon at{first.latitude, first.longitude};
     if (!first.stationary) {
@@ -187,43 +200,42 @@ bool lf_placeOnGround(LiveAircraft& aircraft) {
         if (second.groundSpeed > 5.0 || gf_distanceNm(last.latitude, last.longitude, second.latitude,
                                                       second.longitude) > kStoppedNearNm) {
             gf_setPhase(aircraft, PHASE_TAXI);
-            return true;
+            return;
         }
         at = LatLon{last.latitude, last.longitude};
     }
     Stand* stand = gf_freeStandNear(at.lat, at.lon, aircraft, kStandSearchNm, false);
     if (!stand) {
-        if (samples[1].stationary) {
-            samples.pop_front();
-            return false;
-        }
+        // Standing away from any free stand (a holding point, a remote
+        // apron): shown standing there, as reported, until it moves.
         gf_setPhase(aircraft, PHASE_TAXI);
-        return true;
+        return;
     }
     if (lf_isUsersStand(*stand)) {
         aircraft.eraseMark = 1;
-        return true;
+        return;
     }
     lf_resolveSameStand(aircraft, *stand);
     if (aircraft.eraseMark == 0)
         lf_checkAdjacentLive(aircraft, *stand);
     if (aircraft.eraseMark == 0)
         lf_parkAtStand(aircraft, *stand);
-    return true;
 }
 
-// Livery and phase of a new aircraft; false when it must wait.
-bool lf_prepareNew(LiveAircraft& aircraft) {
+// Livery and phase of a new aircraft.
+void lf_prepareNew(LiveAircraft& aircraft) {
     if (!gf_chooseLiveTitle(aircraft)) {
         g_unmatchedKeys.insert(gf_airlineTypeRegKey(aircraft));
         aircraft.eraseMark = 1;
-        return true;
+        return;
     }
     if (aircraft.samples.front().airborne) {
         gf_setPhase(aircraft, PHASE_AIRBORNE);
-        return true;
+        return;
     }
-    return lf_placeOnGround(aircraft);
+    lf_placeOnGround(aircraft);
+    if (aircraft.phase == PHASE_TAXI)
+        lf_takeUpLandingRoll(aircraft);
 }
 
 double lf_normalHeading(double heading) {
@@ -231,6 +243,16 @@ double lf_normalHeading(double heading) {
         return heading - g_twoPi;
     if (heading < 0.0)
         return heading + g_twoPi;
+    return heading;
+}
+
+// A standing aircraft whose reports never gave a track faces the way its
+// later reports move, when they do; otherwise the heading stays as given.
+double lf_headingTowardsLaterMove(const std::deque<TrafficSample>& samples, double heading) {
+    const TrafficSample& first = samples.front();
+    for (const TrafficSample& later : samples)
+        if (gf_distanceNm(gf_positionOf(first), gf_positionOf(later)) >= kMovedAwayNm)
+            return gf_initialBearing(gf_positionOf(first), gf_positionOf(later));
     return heading;
 }
 
@@ -260,6 +282,8 @@ void lf_setFirstPosition(LiveAircraft& aircraft) {
     else if (samples.size() >= 2 && !samples[1].stationary)
         heading = gf_initialBearing(LatLon{first.latitude, first.longitude},
                                     LatLon{samples[1].latitude, samples[1].longitude});
+    else if (!first.trackKnown)
+        heading = lf_headingTowardsLaterMove(samples, heading);
     position.heading = lf_normalHeading(heading);
     aircraft.headingStep = first.airborne ? 0.0 : position.heading;
 }
@@ -294,13 +318,19 @@ void gf_decideCreation(LiveAircraft& aircraft) {
         return;
     }
     const UserState user = g_userState.load();
-    // Between take-off and landing reports, or held back by the user
-    // aircraft or the queue: the oldest report is given up.
-    if (lf_mixedSamples(samples) || lf_waitForUser(aircraft, user) ||
-        (g_liveCreationQueue.size() > kCreationBacklog && aircraft.phase == PHASE_NEW)) {
+    // Held back by the user aircraft: the oldest report is given up. (An
+    // aircraft between airborne and ground reports is shown from its first:
+    // the approach of a landing, the roll of a take-off.)
+    if (lf_waitForUser(aircraft, user)) {
         samples.pop_front();
         return;
     }
+    // Held back while many creations wait: its reports are kept (giving one
+    // up every tick would leave a single one within a fraction of a second
+    // and erase the aircraft); it starts where they put it when it is
+    // created (gf_startWhereReported).
+    if (g_liveCreationQueue.size() > kCreationBacklog && aircraft.phase == PHASE_NEW)
+        return;
     if (lf_overLiveLimit(aircraft, user)) {
         aircraft.eraseMark = 1;
         return;
@@ -332,8 +362,8 @@ void gf_prepareCreation(LiveAircraft& aircraft) {
         return;
     }
     lf_markStationaryStart(aircraft.samples);
-    if (aircraft.phase == PHASE_NEW && !lf_prepareNew(aircraft))
-        return;
+    if (aircraft.phase == PHASE_NEW)
+        lf_prepareNew(aircraft);
     if (aircraft.eraseMark != 0)
         return;
     g_newLiveIds.push_back(aircraft.hexId);

@@ -2,6 +2,7 @@
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
 #include "traffic/intake.h"
+#include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"
@@ -212,13 +213,69 @@ TEST_F(TrafficTickTest, WithoutLiveryTheKeyIsRememberedAsUnmatched) {
     EXPECT_EQ(g_unmatchedKeys.count("KLM B738 "), 1u);
 }
 
-TEST_F(TrafficTickTest, MixedAirAndGroundReportsDropTheOldest) {
-    g_tick.store(1000);
-    LiveAircraft& aircraft = flying(0x484001, "KLM1", 1000);
-    aircraft.samples.push_back(sampleAt(47.6, 8.6, 2000, 0, 130));
-    gf_decideCreation(aircraft);
-    EXPECT_EQ(aircraft.samples.size(), 2u);
-    EXPECT_EQ(aircraft.state, AI_NOT_CREATED);
+TEST_F(TrafficTickTest, MixedAirAndGroundReportsAreShownFromTheFirst) {
+    // A landing is shown from its approach, a take-off from its roll.
+    struct Case {
+        const char* name;
+        double firstAltitude;
+        double lastAltitude;
+        std::uint32_t phase;
+    };
+    const Case cases[] = {{"landing", 5000, 0, PHASE_AIRBORNE}, {"take-off", 0, 5000, PHASE_TAXI}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetTrafficRun(1000);
+        g_liveTitleCache[0x484001] = kTitle;
+        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738",
+                                         {sampleAt(47.5, 8.5, 1000, c.firstAltitude, 130),
+                                          sampleAt(47.51, 8.51, 1800, c.lastAltitude, 140)});
+        gf_decideCreation(aircraft);
+        EXPECT_EQ(aircraft.samples.size(), 2u);
+        EXPECT_EQ(aircraft.state, AI_CREATION_QUEUED);
+        EXPECT_EQ(aircraft.phase, c.phase);
+    }
+}
+
+// First seen on the ground at the park airport, by the reports at a
+// holding point (standing), rolling out of a landing (fast, slowing down)
+// or standing with no track reported and then moving east.
+TEST_F(TrafficTickTest, GroundAircraftAwayFromStandsAreShownAtOnce) {
+    struct Case {
+        const char* name;
+        double speeds[3]; // knots; 0 stands at the first position
+        double eastMetres[3];
+        bool landingRoll;
+        double headingDegrees;
+    };
+    const Case cases[] = {
+        {"standing at a holding point", {0, 0, 0}, {0, 0, 0}, false, 0.0},
+        {"standing, then moving east", {0, 0, 5}, {0, 0, 25}, false, 90.0},
+        {"rolling out of a landing", {110, 90, 70}, {0, 100, 180}, true, 90.0},
+        {"taxiing at 43 kt and faster", {44, 50, 60}, {0, 50, 110}, false, 90.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetTrafficRun(1250);
+        test::useParkAirport("LSZH", "ZRH", 47.5, 8.5, 1417.0);
+        test::addStand("A1", 47.51, 8.5, 0.0, 40.0); // 1.1 km north
+        g_liveTitleCache[0x484001] = kTitle;
+        std::vector<TrafficSample> samples;
+        for (int i = 0; i < 3; ++i) {
+            const LatLon at = test::offset(47.5, 8.5, 90.0, c.eastMetres[i]);
+            TrafficSample sample = sampleAt(at.lat, at.lon, 1300 + 300 * i, 0.0, c.speeds[i]);
+            sample.stationary = i > 0 && c.eastMetres[i] == c.eastMetres[i - 1];
+            sample.trackKnown = false;
+            samples.push_back(sample);
+        }
+        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738", {samples[0], samples[1], samples[2]});
+        gf_decideCreation(aircraft);
+        EXPECT_EQ(aircraft.state, AI_CREATION_QUEUED);
+        EXPECT_EQ(aircraft.phase, PHASE_TAXI);
+        EXPECT_EQ(aircraft.samples.size(), 3u);
+        EXPECT_EQ(aircraft.landingRoll, c.landingRoll);
+        EXPECT_NEAR(aircraft.position.heading * 180.0 / 3.141592653589793, c.headingDegrees, 0.5);
+        test::resetTrafficRun(1000);
+    }
 }
 
 TEST_F(TrafficTickTest, CreationNearTheUserOnTheGroundWaits) {
