@@ -16,6 +16,13 @@ constexpr std::int32_t kWideMargin = 3000;
 constexpr std::int32_t kTakeOffDelay = 5000;
 // On approach towards a ground sample without a speed of its own.
 constexpr double kApproachSpeedKt = 100.0;
+// The share of a leg's time by which it may be shortened or lengthened to
+// bring the aircraft back to the reported time.
+constexpr double kCatchUpShare = 0.25;
+// A leg timed by its reported time is flown at no more than this factor of
+// its speed plus this margin (knots).
+constexpr double kCatchUpFactor = 2.0;
+constexpr double kCatchUpKt = 30.0;
 
 } // namespace
 
@@ -44,7 +51,21 @@ void lf_airTiming(LiveAircraft& aircraft) {
     else
         speed = lf_legSpeed(aircraft);
     const double distance = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
-    lf_setNextDue(aircraft, std::max(lf_travelTicks(distance, speed), g_minLegTicks));
+    lf_setNextDue(aircraft, lf_legTicks(aircraft, std::max(lf_travelTicks(distance, speed), g_minLegTicks)));
+}
+
+std::int32_t lf_legTicks(const LiveAircraft& aircraft, std::int32_t speedTicks) {
+    const TrafficSample& current = aircraft.samples[0];
+    const TrafficSample& next = aircraft.samples[1];
+    if (!next.speedFromPositions || aircraft.extrapolation > 0)
+        return speedTicks;
+    // The speed came from the reported positions and times: the reported
+    // time is the better measure of the leg. Late, the aircraft makes up at
+    // no more than twice that speed and 30 kt (a mean over a stop and a
+    // start is low).
+    const double distance = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
+    const std::int32_t fastest = lf_travelTicks(distance, kCatchUpFactor * next.groundSpeed + kCatchUpKt);
+    return std::max({next.dueTick - gf_tickNow(), fastest, g_minLegTicks});
 }
 
 void lf_setNextDue(LiveAircraft& aircraft, std::int32_t k) {
@@ -57,6 +78,10 @@ void lf_setNextDue(LiveAircraft& aircraft, std::int32_t k) {
             proposed = next.dueTick + aircraft.maxDelay;
         else
             proposed = std::max(proposed, next.dueTick - aircraft.maxAdvance);
+        // An aircraft early or late by a few seconds (a slow start, a late
+        // creation) would stay so for good: each leg makes up part of it.
+        const std::int32_t catchUp = static_cast<std::int32_t>(kCatchUpShare * k);
+        proposed -= std::clamp(proposed - next.dueTick, -catchUp, catchUp);
     }
     next.dueTick = std::max(proposed, now);
 }

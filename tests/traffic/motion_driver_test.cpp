@@ -4,6 +4,7 @@
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"
 #include "support/test_folders.h"
+#include "traffic/ground_paths.h"
 #include "traffic/motion.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
@@ -173,7 +174,7 @@ TEST_F(MotionDriverTest, NextSampleDueInThePastIsReachedInTwentyFiveTicks) {
     EXPECT_NEAR(moving->latitudeStep, 0.01 / 25.0, 1e-12);
 }
 
-TEST_F(MotionDriverTest, NextDueStaysWithinTheMargins) {
+TEST_F(MotionDriverTest, NextDueStaysWithinTheMarginsAndMakesUpAQuarterOfTheLeg) {
     struct Case {
         const char* name;
         std::int32_t reported; // ticks from now
@@ -183,9 +184,11 @@ TEST_F(MotionDriverTest, NextDueStaysWithinTheMargins) {
     };
     const Case cases[] = {
         {"on time", 1000, 1000, 0, 1000},
-        {"later than the delay", 1000, 3000, 0, 2000},
-        {"earlier than the advance", 3000, 500, 0, 2000},
-        {"earlier within the advance", 1500, 600, 0, 600},
+        {"late within the delay, made up", 1000, 1200, 0, 1000},
+        {"late within the delay, a quarter made up", 1000, 1400, 0, 1050},
+        {"later than the delay", 1000, 3000, 0, 1250},
+        {"earlier than the advance", 3000, 500, 0, 2125},
+        {"earlier within the advance", 1500, 600, 0, 750},
         {"invented samples keep their travel time", 1000, 3000, 5, 3000},
         {"never before now", -3000, 25, 0, 0},
     };
@@ -196,6 +199,38 @@ TEST_F(MotionDriverTest, NextDueStaysWithinTheMargins) {
             "B738", {test::sampleAt(kLat, kLon, now()), test::sampleAt(kLat, kLon, now() + c.reported)});
         aircraft.extrapolation = c.extrapolation;
         lf_setNextDue(aircraft, c.travel);
+        EXPECT_EQ(aircraft.samples[1].dueTick, now() + c.expected);
+    }
+}
+
+// A ground leg 100 m long whose speed gives 1400 ticks: to a sample whose
+// speed the positions gave, the reported time is kept (a start from a stop,
+// a leg after positions that stalled); late, it is made up at no more than
+// twice the speed and 30 kt.
+TEST_F(MotionDriverTest, GroundLegsToSamplesTimedByThePositionsKeepTheReportedTime) {
+    struct Case {
+        const char* name;
+        bool speedFromPositions;
+        std::int32_t reported; // ticks from now
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"reported speed: its travel time, a quarter made up", false, 1000, 1050},
+        {"positions, on time", true, 1000, 1000},
+        {"positions, the aircraft early", true, 2000, 2000},
+        // Twice 13.9 kt and 30 kt: 100 m take 336 ticks, a quarter less.
+        {"positions, the aircraft late", true, 100, 252},
+    };
+    const double speed = 100.0 / 1852.0 * 360000.0 / 1400.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetMotionRun();
+        const LatLon east = test::offset(kLat, kLon, 90.0, 100.0);
+        TrafficSample next = test::sampleAt(east.lat, east.lon, now() + c.reported, 0.0, speed);
+        next.speedFromPositions = c.speedFromPositions;
+        LiveAircraft& aircraft =
+            test::aircraftInSim("B738", {test::sampleAt(kLat, kLon, now(), 0.0, speed), next});
+        lf_groundTiming(aircraft);
         EXPECT_EQ(aircraft.samples[1].dueTick, now() + c.expected);
     }
 }
