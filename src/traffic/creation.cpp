@@ -374,3 +374,30 @@ void gf_prepareCreation(LiveAircraft& aircraft) {
     if (aircraft.callsign.back() != '_')
         gf_removeGhost(aircraft.callsign);
 }
+
+// Creations go to the simulator one at a time and the object stands still
+// for the follow-up, so an aircraft of a busy batch enters seconds after its
+// first sample was due; stepping through the overdue samples in 25-tick legs
+// would jump it hundreds of metres at a time. It starts instead where its
+// reports put it when it will move: the samples due before then are
+// dropped (two are kept) and the first stands between the last of them and
+// the next, due then.
+void gf_startWhereReported(LiveAircraft& aircraft, std::int32_t entryTick) {
+    auto& samples = aircraft.samples;
+    if ((aircraft.phase != PHASE_AIRBORNE && aircraft.phase != PHASE_TAXI) || samples.size() < 2 ||
+        samples.front().dueTick >= entryTick)
+        return;
+    while (samples.size() > 2 && samples[1].dueTick <= entryTick)
+        samples.pop_front();
+    TrafficSample& first = samples[0];
+    const TrafficSample& next = samples[1];
+    if (next.dueTick > entryTick && first.airborne == next.airborne && !next.stationary) {
+        const double f = static_cast<double>(entryTick - first.dueTick) / (next.dueTick - first.dueTick);
+        first.latitude += (next.latitude - first.latitude) * f;
+        first.longitude += gf_wrap180(next.longitude - first.longitude) * f;
+        first.altitude += (next.altitude - first.altitude) * f;
+        first.stationary = false;
+    }
+    first.dueTick = std::min(entryTick, next.dueTick - 1);
+    lf_setFirstPosition(aircraft);
+}

@@ -25,7 +25,6 @@ namespace {
 constexpr double kRadiansPerDegree = g_pi / 180.0;
 // Follow-up counts: the lights are toggled twice, the aircraft is handed
 // over at the end.
-constexpr std::int32_t kFollowUpEnd = 200;
 constexpr std::uint32_t kFullSpoilers = 16383;
 
 // The events of one tick, taken out of g_simEvents. Main-loop thread.
@@ -295,7 +294,7 @@ void liveAIAdded(LiveAircraft& aircraft, const SimEvent& event) {
 void gf_allLightsToggle(bool& finished, SimEvent& followUp) {
     if (followUp.followUpTicks < 0)
         return;
-    if (followUp.followUpTicks < kFollowUpEnd) {
+    if (followUp.followUpTicks < g_createdFollowUpTicks) {
         ++followUp.followUpTicks;
         if (followUp.kind == SIM_EVENT_LIVE_CREATED &&
             (followUp.followUpTicks == 50 || followUp.followUpTicks == 100))

@@ -18,7 +18,12 @@
 #include "core/sim_events.h"
 #include "traffic/ai_aircraft.h"
 
+#include <cstdint>
 #include <string>
+
+// Ticks from the simulator's report of a created live object until the
+// aircraft is in the simulator and moves (state 2).
+inline constexpr std::int32_t g_createdFollowUpTicks = 200;
 
 // Handles every queued SimEvent in order, then steps the follow-ups and
 // drops the finished ones.

@@ -28,7 +28,7 @@ void lf_handOver(std::uint32_t t) {
         gf_queueRemove(g_removalQueue.front());
         g_removalQueue.pop_front();
     }
-    if (t % 50 != 0)
+    if (t % g_creationHandOverTicks != 0)
         return;
     if (!g_liveCreationQueue.empty()) {
         gf_queueCreate(g_liveCreationQueue.front());
@@ -69,13 +69,20 @@ CreationRequest lf_creationRequest(const LiveAircraft& aircraft) {
     return request;
 }
 
-void lf_buildCreationRequest() {
+// The request goes to the simulator link at the hand-over after those
+// waiting before it; the object then moves once its follow-up is done.
+void lf_buildCreationRequest(std::uint32_t t) {
     if (g_idsToCreate.empty())
         return;
     const std::uint32_t hexId = g_idsToCreate.back();
     g_idsToCreate.pop_back();
-    if (const LiveAircraft* aircraft = gf_findLiveByHexId(hexId))
-        g_liveCreationQueue.push_back(lf_creationRequest(*aircraft));
+    LiveAircraft* aircraft = gf_findLiveByHexId(hexId);
+    if (!aircraft)
+        return;
+    const std::uint32_t handOver =
+        (t / g_creationHandOverTicks + 1 + g_liveCreationQueue.size()) * g_creationHandOverTicks;
+    gf_startWhereReported(*aircraft, static_cast<std::int32_t>(handOver) + g_createdFollowUpTicks);
+    g_liveCreationQueue.push_back(lf_creationRequest(*aircraft));
 }
 
 void lf_refreshUserState() {
@@ -92,7 +99,7 @@ void gf_trafficTick() {
     gf_moveLiveAircraft();
     lf_handOver(t);
     lf_matchPending();
-    lf_buildCreationRequest();
+    lf_buildCreationRequest(t);
     if (t % 20 == 0)
         gf_requestAircraftInRange();
     if (t % 100 == 0)

@@ -15,6 +15,11 @@
 
 #include "traffic/ai_aircraft.h"
 
+#include <cstdint>
+
+// One creation request goes to the simulator link every this many ticks.
+inline constexpr std::uint32_t g_creationHandOverTicks = 50;
+
 // One step of 1/100 s; main loop, while a flight runs.
 void gf_trafficTick();
 // The creation decision for a live aircraft in state 0 (from the motion
@@ -23,6 +28,10 @@ void gf_decideCreation(LiveAircraft& aircraft);
 // Livery, phase, stand and position of an aircraft about to be created;
 // state 1 and its hex id queued unless it was given the erase mark.
 void gf_prepareCreation(LiveAircraft& aircraft);
+// An aircraft that will move from entryTick on, later than its first sample
+// is due, starts where its reports put it then (first sample and position
+// payload).
+void gf_startWhereReported(LiveAircraft& aircraft, std::int32_t entryTick);
 // True when no live aircraft in the simulator is farther from the user
 // aircraft than distanceNm by more than 0.1 nm; else removes the farthest
 // and answers false.

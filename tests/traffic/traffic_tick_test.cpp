@@ -154,6 +154,30 @@ TEST_F(TrafficTickTest, PreparedAircraftIsQueuedWithItsFirstPosition) {
     EXPECT_DOUBLE_EQ(request.position.Heading, aircraft.position.heading * 180.0 / 3.141592653589793);
     EXPECT_EQ(request.position.OnGround, 0u);
     EXPECT_TRUE(g_idsToCreate.empty());
+    // It starts where its reports put it when it will move: after the next
+    // hand-over (tick 1050) and the follow-up (200 ticks), a quarter of the
+    // way to the second sample 800 ticks on.
+    EXPECT_EQ(aircraft.samples.front().dueTick, 1250);
+    EXPECT_DOUBLE_EQ(request.position.Altitude, 5000.0 + 100.0 * 250.0 / 800.0);
+}
+
+// A batch of aircraft whose creations wait: each starts where its reports
+// put it when its turn comes, one hand-over (50 ticks) after the other.
+TEST_F(TrafficTickTest, CreationsThatWaitStartWhereTheReportsHaveMovedOn) {
+    g_tick.store(1000);
+    for (std::uint32_t i = 0; i < 10; ++i)
+        flying(0x484001 + i, "KLM" + std::to_string(i + 1), 1000, 47.5 + 0.01 * i);
+    for (int tick = 0; tick < 10; ++tick)
+        gf_trafficTick();
+    ASSERT_EQ(g_liveCreationQueue.size(), 10u);
+    std::vector<std::int32_t> starts;
+    for (const CreationRequest& request : g_liveCreationQueue)
+        starts.push_back(gf_findLiveByHexId(request.hexId)->samples.front().dueTick);
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        EXPECT_EQ(starts[i], static_cast<std::int32_t>(1050 + 50 * i + 200)) << i;
+    // The same ten samples still wait behind the first: none was given up.
+    for (const LiveAircraft& aircraft : g_liveAircraft)
+        EXPECT_EQ(aircraft.samples.size(), 2u);
 }
 
 struct DropCase {
