@@ -23,6 +23,9 @@ constexpr double kLowDescentFtMin = -600.0;
 constexpr double kTicksPerMinute = 6000.0;
 constexpr double kCruiseLightsFt = 10000.0;
 constexpr double kApproachRangeNm = 10.0;
+// A reported rate at or below this is a descent (an approach starts with
+// one), ft/min.
+constexpr double kReportedDescentFtMin = -250.0;
 
 struct CategoryLimits {
     double maxBank;     // radians
@@ -86,9 +89,12 @@ void lf_altitudeStep(LiveAircraft& aircraft) {
         gf_setGear(aircraft, 1);
     } else if (!aircraft.approach) {
         const double step = (next.altitude - altitude) / ticks;
-        if (aircraft.heightAboveGround > 1000.0)
+        // Low levelling-off still climbs a little; a descent the reports
+        // show (an approach not yet seen as one, as after the creation of a
+        // landing aircraft) is followed.
+        if (aircraft.heightAboveGround > 1000.0 || (step < 0.0 && next.verticalRate <= kReportedDescentFtMin))
             aircraft.altitudeStep = std::min(step, aircraft.maxClimbStepFt);
-        else // low levelling-off still climbs a little
+        else
             aircraft.altitudeStep = std::min(aircraft.maxClimbStepFt, step > 0.2 ? step : 0.2);
     } else if (current.altitude != next.altitude || aircraft.heightAboveGround > 1000.0 ||
                current.verticalRate + next.verticalRate > 100.0) {

@@ -49,6 +49,35 @@ TEST_F(VerticalProfileTest, DescentRateFollowsTheReportsCorrectedForTheQnh) {
     }
 }
 
+// Low and not (yet) on approach: levelling off still climbs a little, but a
+// descent the reports show is followed, as for a landing aircraft created on
+// short final whose approach is only seen at its first step.
+TEST_F(VerticalProfileTest, LowAircraftClimbWhileLevellingOffAndFollowAReportedDescent) {
+    struct Case {
+        const char* name;
+        double nextAltitude;
+        double nextRate;
+        double expectedStep; // feet per tick over the 1000-tick leg
+    };
+    const Case cases[] = {
+        {"levelling off", 200.0, 0.0, 0.2},
+        {"slightly lower, no descent reported", 190.0, -64.0, 0.2},
+        {"descending at 768 ft/min", 100.0, -768.0, -0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetMotionRun();
+        TrafficSample current = test::sampleAt(kLat, kLon, gf_tickNow(), 200.0, 140.0);
+        TrafficSample next = test::sampleAt(kLat, kLon + 0.01, gf_tickNow() + 1000, c.nextAltitude, 140.0);
+        current.verticalRate = c.nextRate;
+        next.verticalRate = c.nextRate;
+        LiveAircraft& aircraft = test::aircraftInSim("B738", {current, next});
+        aircraft.heightAboveGround = 200.0;
+        lf_stepToNextSample(aircraft);
+        EXPECT_NEAR(aircraft.altitudeStep, c.expectedStep, 1e-9);
+    }
+}
+
 // An approaching aircraft flares in four stages as the simulator reports
 // it lower: each sinks more slowly, and the power comes off in the third.
 TEST_F(VerticalProfileTest, FlareStagesSlowTheSinkBeforeTouchdown) {
