@@ -28,6 +28,11 @@
 // phases of the live aircraft are printed to standard error before and
 // after, to show that every phase is there.
 //
+// The second benchmark runs the same ticks with the caches emptied before
+// each one (untimed), the way the program's main loop finds them after its
+// 10 ms sleep while other threads ran: the warm figures are the lower
+// bound, the cold ones closer to the program.
+//
 // ORVL_TICK_BENCH_ALLOCATIONS=1 prints the call stack of every allocation
 // site inside the tick with its rate per tick.
 #include "airport_data/stands.h"
@@ -71,6 +76,9 @@ constexpr std::uint32_t kPollTicks = 200;
 // After the last creation the traffic runs this long before measuring.
 constexpr std::uint32_t kSettleTicks = 60000;
 constexpr std::int64_t kMeasuredTicks = 60000;
+// Emptying the caches takes about a millisecond: fewer ticks then.
+constexpr std::int64_t kColdTicks = 20000;
+constexpr std::size_t kEvictionBytes = 16 << 20;
 // Aircraft per live stand: one cycle holds a stand for about a tenth of
 // it, so seven aircraft share one without meeting there.
 constexpr std::size_t kAircraftPerStand = 7;
@@ -272,7 +280,15 @@ TickWorld& lf_worldOf(std::size_t live) {
     return *g_world;
 }
 
-void BM_TrafficTick(benchmark::State& state) {
+// Streams through more memory than the caches hold, as the other threads
+// and programs do while the main loop sleeps its 10 ms between two ticks.
+void lf_evictCaches() {
+    static std::vector<unsigned char> other(kEvictionBytes);
+    for (std::size_t i = 0; i < other.size(); i += 64)
+        ++other[i];
+}
+
+void lf_measureTicks(benchmark::State& state, bool coldCaches) {
     TickWorld& world = lf_worldOf(static_cast<std::size_t>(state.range(0)));
     lf_printPhases("before");
     const bool trace = std::getenv("ORVL_TICK_BENCH_ALLOCATIONS") != nullptr;
@@ -290,6 +306,8 @@ void BM_TrafficTick(benchmark::State& state) {
         const std::uint32_t t = g_tick.load();
         if ((t - kStartTick) % kPollTicks == 0)
             world.poll();
+        if (coldCaches)
+            lf_evictCaches();
         gf_startCounting();
         const auto start = std::chrono::steady_clock::now();
         gf_trafficTick();
@@ -334,11 +352,28 @@ void BM_TrafficTick(benchmark::State& state) {
 
 } // namespace
 
+void BM_TrafficTick(benchmark::State& state) {
+    lf_measureTicks(state, false);
+}
+
+// The same ticks with the caches emptied before each: the program's main
+// loop wakes to caches that other threads have filled meanwhile.
+void BM_TrafficTickColdCaches(benchmark::State& state) {
+    lf_measureTicks(state, true);
+}
+
 BENCHMARK(BM_TrafficTick)
     ->ArgName("live")
     ->Arg(500)
     ->Arg(1000)
     ->Iterations(kMeasuredTicks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrafficTickColdCaches)
+    ->ArgName("live")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(kColdTicks)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -10,18 +10,21 @@ outside:
 
 - the time from the program's start until the simulator shows all N live
   aircraft (creation goes at two a second by design, so 1,000 take about
-  500 s), read from the simulator's snapshot file every 2 s;
+  500 s), read from the simulator's snapshot file (every 5 s by default);
 - the program's CPU share of one core (user + system time of the orvl
   process, which holds the embedded simulator too) while they are being
   created and over a window once all are shown, and its resident memory at
   the end of the window (and its peak);
+- the same share per thread over the window (the main loop runs on the
+  start-up thread, the simulator link with the embedded simulator it calls
+  on SimClient);
 - the emulator's own CPU share, which is not the program's.
 
 It then closes the program as the window's close button does and prints one
 line per size. Nothing outside OUT is touched; every address is loopback.
 
   tools/load_test/load_test.py [--sizes 100 500 1000] [--window 60] [--perf]
-                               [--build build/release] [--out build/load]
+                               [--snapshot 5] [--build build/release] [--out build/load]
 
 The release build must exist (orvl, service_emulator, refdata_maker).
 """
@@ -82,7 +85,7 @@ def stand_file(version):
     return "\n".join(lines) + "\n"
 
 
-def lay_out(root, build, refdata, key):
+def lay_out(root, refdata, key, snapshot):
     """The program folder, the download server's folder and the simulator's
     packages, as the demo lays them out."""
     program = root / "program"
@@ -114,9 +117,10 @@ def lay_out(root, build, refdata, key):
         "simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/Community", "running": True,
         "user": {"title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
                  "lat": USER_LAT, "lon": USER_LON, "heading_deg": 240, "on_ground": True},
-        # Read every 2 s to count the aircraft shown; writing it costs the
-        # program a little time of its own.
-        "snapshot": {"path": "world.json", "interval_s": 2}}, indent=1))
+        "ai": {"max_objects": 5000},
+        # Read to count the aircraft shown; the simulator writes it in the
+        # program's process, on its time.
+        "snapshot": {"path": "world.json", "interval_s": snapshot}}, indent=1))
 
 
 def offset(lat, lon, bearing, nm):
@@ -176,6 +180,21 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
+def thread_seconds(pid):
+    """CPU seconds per thread name of the process."""
+    seconds = {}
+    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
+        try:
+            with open(task / "stat") as stat:
+                text = stat.read()
+        except OSError:
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        seconds[name] = seconds.get(name, 0.0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return seconds
+
+
 def memory_mb(pid):
     values = {}
     with open(f"/proc/{pid}/status") as status:
@@ -189,7 +208,7 @@ def run_one(n, args, refdata):
     root = pathlib.Path(args.out).resolve() / str(n)
     subprocess.run(["rm", "-rf", str(root)], check=True)
     key = f"LOAD-KEY-{int(time.time())}"
-    lay_out(root, args.build, refdata, key)
+    lay_out(root, refdata, key, args.snapshot)
     ramp = n / 2.0 + 180.0
     total = ramp + args.window + 120.0
     now = int(time.time())
@@ -240,10 +259,14 @@ def run_one(n, args, refdata):
         ramp_cpu = cpu_seconds(orvl.pid)
         ramp_wall = time.monotonic() - started
         emulator_start = cpu_seconds(emulator.pid)
+        threads_start = thread_seconds(orvl.pid)
         window_start = time.monotonic()
         if args.perf:
             # The window's profile of the whole program (all its threads).
-            subprocess.run(["perf", "record", "-q", "-F", "499", "-g", "-p", str(orvl.pid), "-o",
+            # DWARF call graphs also climb through the C library's frames
+            # (malloc and free called from the program).
+            subprocess.run(["perf", "record", "-q", "-F", "299", "--call-graph", "dwarf,16384", "-p",
+                            str(orvl.pid), "-o",
                             str(root / "perf.data"), "--", "sleep", str(args.window)],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         else:
@@ -251,6 +274,9 @@ def run_one(n, args, refdata):
         window_cpu = cpu_seconds(orvl.pid) - ramp_cpu
         window_wall = time.monotonic() - window_start
         emulator_cpu = cpu_seconds(emulator.pid) - emulator_start
+        threads = thread_seconds(orvl.pid)
+        threads = {name: 100.0 * (value - threads_start.get(name, 0.0)) / window_wall
+                   for name, value in threads.items()}
         rss, peak = memory_mb(orvl.pid)
         at_end = shown(root / "world.json") or most
         orvl.send_signal(signal.SIGTERM)
@@ -262,7 +288,7 @@ def run_one(n, args, refdata):
         return {"n": n, "first": first, "all": every, "most": max(most, at_end), "shown_at_end": at_end,
                 "ramp_cpu": 100.0 * ramp_cpu / ramp_wall, "cpu": 100.0 * window_cpu / window_wall,
                 "emulator_cpu": 100.0 * emulator_cpu / window_wall, "rss": rss, "peak": peak,
-                "exit": orvl.returncode}
+                "threads": threads, "exit": orvl.returncode}
     finally:
         for process in reversed(processes):
             if process.poll() is None:
@@ -279,8 +305,11 @@ def main():
     parser.add_argument("--window", type=float, default=60.0,
                         help="seconds measured once all aircraft are shown (default 60)")
     parser.add_argument("--perf", action="store_true",
-                        help="record the window with perf into OUT/N/perf.data (a build with -g and frame "
-                             "pointers gives call graphs; perf's own cost shows in the CPU share)")
+                        help="record the window with perf into OUT/N/perf.data (a build with -g gives call "
+                             "graphs; perf's own cost shows in the CPU share)")
+    parser.add_argument("--snapshot", type=float, default=5.0,
+                        help="seconds between the simulator's snapshots, read to count the aircraft shown "
+                             "(default 5; each costs the process time)")
     parser.add_argument("--build", default=str(PROJECT / "build/release"))
     parser.add_argument("--out", default=str(PROJECT / "build/load"))
     args = parser.parse_args()
@@ -301,6 +330,10 @@ def main():
         first = f"{r['first']:.0f} s" if r["first"] is not None else "-"
         print(f"{n:>5} {first:>7} {every:>10} {r['ramp_cpu']:>8.1f}% {r['cpu']:>7.1f}% {r['rss']:>7.0f}"
               f" {r['peak']:>8.0f} {r['emulator_cpu']:>8.1f}%", flush=True)
+        # The main loop runs on the start-up thread; SimClient is the link
+        # with the embedded simulator it calls into.
+        busy = sorted(((value, name) for name, value in r["threads"].items() if value >= 0.05), reverse=True)
+        print("      threads: " + ", ".join(f"{name} {value:.1f}%" for value, name in busy), flush=True)
         if r["shown_at_end"] < n:
             print(f"      {r['shown_at_end']} of {n} shown at the end of the window", flush=True)
     print("first / all shown: seconds from the program's start; CPU: share of one core of the orvl process"
