@@ -36,10 +36,10 @@
 // ORVL_TICK_BENCH_ALLOCATIONS=1 prints the call stack of every allocation
 // site inside the tick with its rate per tick.
 #include "airport_data/stands.h"
+#include "core/exit_request.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
-#include "shell/exit.h"
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"
 #include "support/test_folders.h"
