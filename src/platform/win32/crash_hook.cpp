@@ -48,7 +48,10 @@ void setCrashHook(void (*hook)()) {
     struct sigaction action {};
     action.sa_handler = lf_onFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
+    // On the alternate signal stack where the thread has one (a sanitizer
+    // sets it up), so a stack overflow still reaches the hook and the
+    // handler before it.
+    action.sa_flags = SA_ONSTACK;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         sigaction(kFatalSignals[i], &action, &s_previous[i]);
 }
