@@ -73,6 +73,9 @@ void lf_flushLocked() {
 
 // g_logMutex held.
 void lf_put(std::string_view bytes) {
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (bytes.empty())
+        return;
     std::size_t size = s_pendingSize.load(std::memory_order_relaxed);
     if (size + bytes.size() > kPendingBytes) {
         lf_flushLocked();
