@@ -55,7 +55,7 @@ TEST_F(ScanListsTest, CorrectionsFromTheDataBase) {
 TEST_F(ScanListsTest, NoErrors) {
     lf_writeScanLists();
     const std::string log = test::logText();
-    EXPECT_NE(log.find("\nNo errors\r\n\nInformation:\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nNo errors\r\n\r\nInformation:\r\n"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists("output/errors"));
 }
 
