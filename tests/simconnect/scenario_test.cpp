@@ -208,6 +208,8 @@ TEST_P(BadScenarioTest, IsRefusedWithTheMemberNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadScenarioTest,
     ::testing::Values(BadScenario{R"({"simulator": 2020,)", "not valid JSON"},
+                      // A number no number type holds: the JSON reader's own error.
+                      BadScenario{R"({"frame_rate": 1e999})", "not valid JSON"},
                       BadScenario{R"([1, 2])", "the scenario must be an object"},
                       BadScenario{R"({"frame_rte": 30})", "frame_rte is not a known member"},
                       BadScenario{R"({"simulator": 2022})", "simulator must be 2020 or 2024"},

@@ -370,6 +370,9 @@ Scenario gf_parseScenario(std::string_view text, const std::filesystem::path& fi
         root = json::parse(text, nullptr, true, true);
     } catch (const json::parse_error& error) {
         throw ScenarioError(fmt::format("{}: not valid JSON at byte {}", file.string(), error.byte));
+    } catch (const json::exception& error) {
+        // A number too large for any number type, for example.
+        throw ScenarioError(fmt::format("{}: not valid JSON: {}", file.string(), error.what()));
     }
     try {
         return lf_read(root, file);
