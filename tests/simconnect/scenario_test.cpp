@@ -226,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "script[0].fail_call.call must name a SimConnect_ function"},
                       BadScenario{R"({"script": [{"at": 1, "fail_call": {"call": "SimConnect_Opne"}}]})",
                                   "script[0].fail_call.call must name a SimConnect_ function"},
-                      BadScenario{R"({"titles": ["a", 3]})", "titles must be a list of texts"}));
+                      BadScenario{R"({"titles": ["a", 3]})", "titles must be a list of texts"},
+                      // Snapshots so close together the simulator would do nothing else.
+                      BadScenario{R"({"snapshot": {"interval_s": 1e-7}})",
+                                  "snapshot.interval_s must be at least 0.001"}));
 
 // The example scenario beside the tests shows every member; it must stay
 // readable.
