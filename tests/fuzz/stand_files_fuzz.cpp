@@ -91,10 +91,11 @@ bool lf_sameOption(const StandOption& a, const StandOption& b) {
 }
 
 // The stand as the file gives it back: positions with six decimals, the
-// heading with one decimal of a degree, the radius with one of a metre.
+// heading with one decimal of a degree, the radius with one of a metre; a
+// helipad's full set carries no cargo flag (the file format's rule).
 bool lf_sameStand(const Stand& a, const Stand& b) {
-    if (a.id != b.id || a.cargo != b.cargo || a.ramp != b.ramp || a.heli != b.heli || a.manual != b.manual ||
-        a.options.size() != b.options.size())
+    if (a.id != b.id || (a.cargo != b.cargo && !a.heli) || a.ramp != b.ramp || a.heli != b.heli ||
+        a.manual != b.manual || a.options.size() != b.options.size())
         return false;
     if (!lf_near(a.latitude, b.latitude, 1e-6) || !lf_near(a.longitude, b.longitude, 1e-6) ||
         !lf_near(a.heading * g_degreesPerRadian, b.heading * g_degreesPerRadian, 0.1) ||
