@@ -212,8 +212,10 @@ void gf_saveLearnedUpdates() {
     const fs::path folder = lf_learnedFolderFor(record.publisher);
     if (folder.empty() || !gf_isPlainName(record.ICAO) || record.ICAO.empty())
         return;
-    fs::create_directories(folder);
-    const fs::path path = folder / gf_airportXmlName(record.ICAO);
+    // The file the load read, so that the next load reads what is saved.
+    const fs::path path = g_apfSummary.learnedFile.empty() ? folder / gf_airportXmlName(record.ICAO)
+                                                           : fs::path(g_apfSummary.learnedFile);
+    fs::create_directories(path.parent_path());
     if (gf_saveAirportFile(record, path, true))
         gf_showMessage(fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
                                    handmade ? " handmade" : "", path.string(), g_standUpdates,

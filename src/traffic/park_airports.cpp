@@ -72,6 +72,18 @@ void gf_saveReservedStand() {
         lines.push_back(lf_entryLine(first));
         gf_log(fmt::format("{}:{} new entry", kFileName, lines.back()));
     }
+    // The read takes an airport's first usable line and skips the later
+    // ones; sorted, a later one could come first and take its place.
+    std::vector<std::string> codes;
+    std::erase_if(lines, [&codes](const std::string& line) {
+        const std::vector<std::string> fields = gf_splitComma(line);
+        if (fields.empty() || fields.size() >= 3)
+            return false;
+        if (std::find(codes.begin(), codes.end(), fields.front()) != codes.end())
+            return true;
+        codes.push_back(fields.front());
+        return false;
+    });
     std::sort(lines.begin(), lines.end());
     if (!gf_writeLines(lines, g_myParkAirportsPath))
         gf_logError(fmt::format("could not write {}", g_myParkAirportsPath.string()));

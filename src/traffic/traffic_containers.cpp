@@ -115,6 +115,7 @@ void gf_resetTraffic() {
     g_apfSummary.name.clear();
     g_apfSummary.publisher.clear();
     g_apfSummary.altitude = -1;
+    g_apfSummary.learnedFile.clear();
     g_standUpdates = 0;
     g_unmatchedKeys.clear();
 }

@@ -172,23 +172,27 @@ protected:
     void SetUp() override {
         ParkAirportChoiceTest::SetUp();
         gf_setParkAirport("EHAM");
-        test::writeFile("airports/my_simaddon2024/EHAM.xml",
+        writeAirportFile("airports/my_simaddon2024/EHAM.xml", "simaddon");
+    }
+    void TearDown() override {
+        g_userPositionValid.store(0);
+        ParkAirportChoiceTest::TearDown();
+    }
+    // EHAM's stand file with the stands G3 and G7, naming the publisher.
+    static void writeAirportFile(const std::string& path, const std::string& publisher) {
+        test::writeFile(path,
                         fmt::format("<?xml version=\"1.0\"?>\n<meta>\n"
                                     "\t<info name=\"author\" value=\"ORVL\" />\n"
                                     "\t<info name=\"version\" value=\"10.7.1\" />\n"
                                     "\t<info name=\"date\" value=\"Dec 14, 2026\" />\n</meta>\n"
                                     "<parameters>\n\t<parameter name=\"altitude\" value=\"-11\" />\n"
-                                    "\t<parameter name=\"publisher\" value=\"simaddon\" />\n"
+                                    "\t<parameter name=\"publisher\" value=\"{}\" />\n"
                                     "</parameters>\n<parkpositions>\n"
                                     "<parkpos id=\"G3\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n"
                                     "<parkpos id=\"G7\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n"
                                     "</parkpositions>\n",
-                                    test::g_parkLat, test::g_parkLon, test::g_parkLat + test::latNorth(300.0),
-                                    test::g_parkLon));
-    }
-    void TearDown() override {
-        g_userPositionValid.store(0);
-        ParkAirportChoiceTest::TearDown();
+                                    publisher, test::g_parkLat, test::g_parkLon,
+                                    test::g_parkLat + test::latNorth(300.0), test::g_parkLon));
     }
 };
 
@@ -255,6 +259,36 @@ TEST_F(ParkAirportLoadTest, LeavingSavesWhatWasLearnedThere) {
     EXPECT_EQ(text.find("DLH1"), std::string::npos);
     EXPECT_EQ(text.find("G7"), std::string::npos);
     EXPECT_NE(test::logText().find("\"" + saved.string() + "\" saved with 2 updates"), std::string::npos);
+}
+
+// A file's publisher need not match the folder it lies in (users put files
+// there by hand): what leaving saves must still be what the next load of
+// that file reads.
+TEST_F(ParkAirportLoadTest, WhatLeavingSavesIsReadByTheNextLoadWhateverThePublisher) {
+    const struct {
+        const char* folder;
+        const char* publisher;
+    } cases[] = {{"airports/my_simaddon2024", "simaddon"},
+                 {"airports/my_simaddon2024", "FlyTampa"},
+                 {"airports/my_thirdparty2024", "stock"},
+                 {"airports/my_thirdparty2024", "simaddon"},
+                 {"airports/my_thirdparty2024", "FlyTampa"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.folder, c.publisher));
+        std::filesystem::remove_all(g_airportsFolder);
+        writeAirportFile(std::string(c.folder) + "/EHAM.xml", c.publisher);
+        gf_setParkAirport("EHAM");
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        addOption(stand("G3"), "KLM", "B738", "PH-BXA", "KLM1234", "", 1, "20,21").open = 1;
+        g_standUpdates = 1;
+        gf_leaveParkAirport();
+
+        gf_setParkAirport("EHAM");
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        ASSERT_EQ(stand("G3").options.size(), 1u);
+        EXPECT_EQ(stand("G3").options.front().callsign, "KLM1234");
+        gf_leaveParkAirport();
+    }
 }
 
 TEST_F(ParkAirportLoadTest, APublisherThatIsNoFolderNameSavesNothing) {

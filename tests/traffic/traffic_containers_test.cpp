@@ -44,7 +44,7 @@ void lf_fillRun() {
     g_parkAirportElevation.store(-11.0);
     g_rtTrafficClient.parkElevation.store(-11.0);
     g_rtTrafficClient.parkElevationValid.store(true);
-    g_apfSummary = ApfSummary{"Schiphol", "stock", -11};
+    g_apfSummary = ApfSummary{"Schiphol", "stock", -11, "airports/learned2024/stock/EHAM.xml"};
     g_qnh.store(998);
     g_standUpdates = 4;
     g_parkingBusy.store(1);
@@ -114,6 +114,7 @@ TEST_F(TrafficContainersTest, ResetLeavesAnEmptyRun) {
     EXPECT_EQ(g_apfSummary.name, "");
     EXPECT_EQ(g_apfSummary.publisher, "");
     EXPECT_EQ(g_apfSummary.altitude, -1);
+    EXPECT_EQ(g_apfSummary.learnedFile, "");
     EXPECT_EQ(g_qnh.load(), 1013);
     EXPECT_EQ(g_standUpdates, 0u);
     EXPECT_EQ(g_parkingBusy.load(), 0);
