@@ -136,10 +136,13 @@ void lf_appendParkpositions(pugi::xml_node parkpositions, const AirportRecord& r
             lf_appendFullSet(parkpos, stand);
             continue;
         }
-        if ((stand.radiusChange || stand.cargoChange) && !stand.manual)
-            lf_appendReducedSet(parkpos, stand);
-        else if (stand.manual || handmade)
+        // A handmade file replaces the airport's stands when it is read, so
+        // every stand needs its place: a changed radius or cargo flag goes
+        // into the full set, never into the reduced one.
+        if (stand.manual || handmade)
             lf_appendFullSet(parkpos, stand);
+        else if (stand.radiusChange || stand.cargoChange)
+            lf_appendReducedSet(parkpos, stand);
         for (const StandOption& option : stand.options)
             if (option.inUse())
                 lf_appendOption(parkpos, option);

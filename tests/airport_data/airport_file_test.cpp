@@ -226,6 +226,42 @@ TEST_F(AirportFileTest, HandmadeSaveHoldsFactorsAndFullSets) {
     EXPECT_NE(test::readFile("hand.xml").find("<parkpos id=\"A1\" latitude="), std::string::npos);
 }
 
+// Live parking marks changed radii and cargo flags at handmade airports too;
+// the handmade file replaces the airport's stands when read, so such a stand
+// must come back where it was, with its new size and use.
+TEST_F(AirportFileTest, HandmadeSaveKeepsChangedStandsInPlace) {
+    g_apfHandmade.store(true);
+    AirportRecord record = lf_record();
+    Stand wider = lf_stand("R1", 30.0);
+    wider.radiusChange = 1;
+    wider.radius = 45.0 / 1852.0;
+    wider.options.push_back(lf_option("", "KLM", "B738", 2, {14}));
+    Stand cargo = lf_stand("K1");
+    cargo.cargoChange = 1;
+    cargo.cargo = 1;
+    Stand both = lf_stand("B1");
+    both.radiusChange = 1;
+    both.cargoChange = 1;
+    record.stands = {wider, cargo, both};
+    ASSERT_TRUE(gf_saveAirportFile(record, "hand.xml", true));
+
+    const std::string text = test::readFile("hand.xml");
+    EXPECT_EQ(text.find("_change"), std::string::npos) << text;
+    const std::vector<Stand> again = lf_readStands("hand.xml");
+    ASSERT_EQ(again.size(), 3u);
+    for (const Stand& stand : again) {
+        SCOPED_TRACE(stand.id);
+        EXPECT_EQ(stand.latitude, 52.308);
+        EXPECT_EQ(stand.longitude, 4.764);
+        EXPECT_DOUBLE_EQ(stand.heading, std::numbers::pi);
+        EXPECT_EQ(stand.ramp, 1);
+    }
+    EXPECT_DOUBLE_EQ(again[0].radius * 1852.0, 45.0);
+    EXPECT_EQ(again[0].options.size(), 1u);
+    EXPECT_EQ(again[1].cargo, 1);
+    EXPECT_DOUBLE_EQ(again[2].radius * 1852.0, 30.0);
+}
+
 TEST_F(AirportFileTest, OptionsAreAlwaysWrittenWithAirlineAndType) {
     g_registrations["PH-BXA"] = RegcodeRecord{"KLM", "B738", "TRA", false};
     AirportRecord record = lf_record();
