@@ -33,7 +33,9 @@ bool lf_appendParameters(pugi::xml_document& document, const AirportRecord& reco
     pugi::xml_node parameters = document.append_child("parameters");
     if (!parameters)
         return false;
-    const bool handmade = g_apfHandmade.load();
+    // A generated file describes the scenery alone: the handmade mark and
+    // the quality factors of the park airport's file never go into it.
+    const bool handmade = withParameters && g_apfHandmade.load();
     bool ok = gf_appendStringParameter(parameters, "airport_name", record.airport_name) &&
               gf_appendStringParameter(parameters, "publisher", record.publisher);
     if (handmade)

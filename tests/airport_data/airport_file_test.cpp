@@ -150,6 +150,22 @@ TEST_F(AirportFileTest, GeneratedFileHoldsAltitudeAndFullSetsWithoutOptions) {
     EXPECT_LT(text.find("<parameters>"), text.find("<parkpositions>"));
 }
 
+// The handmade mark of the park airport's file belongs to its learned file
+// alone: a scan that generates files while it is set writes none of it.
+TEST_F(AirportFileTest, AGeneratedFileIsNeverHandmade) {
+    g_apfHandmade.store(true);
+    AirportRecord record = lf_record();
+    record.Qf_real = 50;
+    record.Qf_soft = 10;
+    record.stands.push_back(lf_stand("B12"));
+    ASSERT_TRUE(gf_saveAirportFile(record, "gen.xml", false));
+    const pugi::xml_document document = lf_load("gen.xml");
+    EXPECT_FALSE(lf_readParameterText(document, "handmade").has_value());
+    EXPECT_FALSE(lf_readParameterInt(document, "Qf_real").has_value());
+    EXPECT_FALSE(lf_readParameterInt(document, "Qf_soft").has_value());
+    EXPECT_EQ(lf_readParameterInt(document, "altitude"), -11);
+}
+
 TEST_F(AirportFileTest, UnknownPublisherCarriesItsSceneryFacts) {
     AirportRecord record = lf_record();
     record.publisher = "unknown";
