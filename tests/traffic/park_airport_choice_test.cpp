@@ -5,7 +5,10 @@
 #include "core/airports.h"
 #include "core/folders.h"
 #include "core/geodesy.h"
+#include "core/message_line.h"
+#include "core/setting_controls.h"
 #include "core/settings.h"
+#include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
@@ -255,6 +258,59 @@ TEST_F(ParkAirportLoadTest, LeavingSavesWhatWasLearnedThere) {
     EXPECT_EQ(text.find("DLH1"), std::string::npos);
     EXPECT_EQ(text.find("G7"), std::string::npos);
     EXPECT_NE(test::logText().find("\"" + saved.string() + "\" saved with 2 updates"), std::string::npos);
+}
+
+struct SaveResultCase {
+    const char* name;
+    bool writable;
+    const char* logged;
+};
+
+// What became of the learned file is logged even while an error holds the
+// message line, which then neither shows nor logs information.
+TEST_F(ParkAirportLoadTest, TheSavesResultIsLoggedWhileAnErrorIsShown) {
+    const std::filesystem::path saved = gf_learnedFolder() / "simaddon" / "EHAM.xml";
+    const SaveResultCase cases[] = {
+        {"saved", true, "saved with 1 update "},
+        {"not saved", false, "did not succeed"},
+    };
+    for (const SaveResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(saved);
+        if (!c.writable)
+            std::filesystem::create_directories(saved / "in_the_way");
+        gf_setParkAirport("EHAM");
+        g_parkAirports = {ParkAirport{"EHAM", "", test::g_parkLat, test::g_parkLon}};
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        addOption(stand("G3"), "KLM", "B738", "PH-BXA", "KLM1234", "", 1, "20").open = 1;
+        g_standUpdates = 1;
+        gf_showError("1001: RT error");
+        gf_leaveParkAirport();
+        gf_clearError();
+        EXPECT_NE(test::logText().find("\"" + saved.string() + "\" " + c.logged), std::string::npos)
+            << test::logText();
+    }
+}
+
+// A park airport whose file cannot be loaded leaves the LEARN_SOFT box usable,
+// even after an airport whose good stand list had disabled it.
+TEST_F(ParkAirportLoadTest, AFailedLoadEnablesSoftLearningAgain) {
+    ui::WindowHandlers handlers;
+    handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
+    ASSERT_TRUE(
+        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    test::writeFile("airports/my_simaddon2024/EHLE.xml", "<parameters>broken");
+    for (const char* icao : {"EHLE", "EDDF"}) {
+        SCOPED_TRACE(icao);
+        gf_enableControl(LEARN_SOFT, false);
+        g_softLearningAllowed = 0;
+        g_airports.push_back({icao, "", test::g_parkLat, test::g_parkLon, 0.0});
+        ASSERT_TRUE(gf_setParkAirport(icao));
+        EXPECT_NE(gf_loadParkAirportStands(), "");
+        EXPECT_TRUE(ui::isEnabled(LEARN_SOFT.controlId));
+        EXPECT_EQ(g_softLearningAllowed, 1);
+    }
+    ui::destroyMainWindow();
 }
 
 TEST_F(ParkAirportLoadTest, APublisherThatIsNoFolderNameSavesNothing) {
