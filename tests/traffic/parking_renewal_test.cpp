@@ -190,6 +190,26 @@ TEST_F(ParkingRenewalTest, ParkTrafficOnlyWithoutAnAnswerChangesNothing) {
     EXPECT_TRUE(g_staticParkingPlan.empty());
 }
 
+// The renewal of a stand with several options plans the option its static
+// aircraft shows, so the aircraft stays rather than being swapped for
+// another one seen there at the same times.
+TEST_F(ParkingRenewalTest, AStandKeepsItsOptionBasedStaticAcrossARenewal) {
+    for (const char* callsign : {"KLM1", "KLM2", "KLM3"})
+        addOption(stand("S0"), "KLM", "B738", "", callsign, "", 1, "18,19,20,21");
+    for (int renewal = 0; renewal < 30; ++renewal) {
+        SCOPED_TRACE(renewal);
+        g_parkedAircraft.clear();
+        g_removalQueue.clear();
+        AiAircraft& shown = staticShown("KLM2", "", "S0", {1, 18});
+        gf_adjustParking(0);
+        EXPECT_EQ(shown.state, AI_IN_SIM);
+        EXPECT_FALSE(hasRemoval("KLM2*"));
+        EXPECT_TRUE(g_staticParkingPlan.empty());
+        ASSERT_EQ(g_keptStatics.size(), 1u);
+        EXPECT_EQ(g_keptStatics.front().callsign, "KLM2*");
+    }
+}
+
 struct ReconcileCase {
     const char* name;
     bool fromParkTraffic;
