@@ -313,6 +313,69 @@ TEST_F(ParkAirportLoadTest, AFailedLoadEnablesSoftLearningAgain) {
     ui::destroyMainWindow();
 }
 
+struct SoftRuleCase {
+    const char* name;
+    int qualityReal; // -1: no factor in the file
+    int stands;
+    bool learnSoftBefore;
+    bool allowed; // soft learning stays allowed and its box usable
+};
+
+// A stand list good enough (real quality at least 45 and at least 20 stands)
+// teaches more than soft learning would: LEARN_SOFT goes off for this airport
+// and its box is disabled; below either bound it stays as it was and usable.
+TEST_F(ParkAirportLoadTest, SoftLearningOnlyWhereTheStandListKnowsLittle) {
+    ui::WindowHandlers handlers;
+    handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
+    ASSERT_TRUE(
+        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    const SoftRuleCase cases[] = {
+        {"good enough", 45, 20, true, false},
+        {"good enough, soft learning already off", 80, 25, false, false},
+        {"quality 44", 44, 20, true, true},
+        {"19 stands", 45, 19, true, true},
+        {"no quality factor", -1, 30, true, true},
+    };
+    for (const SoftRuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string parkpositions;
+        for (int i = 0; i < c.stands; ++i)
+            parkpositions +=
+                fmt::format("<parkpos id=\"P{}\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n", i,
+                            test::g_parkLat + test::latNorth(100.0 * i), test::g_parkLon);
+        test::writeFile(
+            "airports/my_simaddon2024/EHAM.xml",
+            fmt::format("<?xml version=\"1.0\"?>\n<meta>\n"
+                        "\t<info name=\"author\" value=\"ORVL\" />\n"
+                        "\t<info name=\"version\" value=\"10.7.1\" />\n"
+                        "\t<info name=\"date\" value=\"Dec 14, 2026\" />\n</meta>\n"
+                        "<parameters>\n\t<parameter name=\"altitude\" value=\"-11\" />\n"
+                        "\t<parameter name=\"publisher\" value=\"simaddon\" />\n{}"
+                        "</parameters>\n<parkpositions>\n{}</parkpositions>\n",
+                        c.qualityReal < 0
+                            ? std::string()
+                            : fmt::format("\t<parameter name=\"Qf_real\" value=\"{}\" />\n", c.qualityReal),
+                        parkpositions));
+        LEARN_SOFT.store(c.learnSoftBefore);
+        gf_showCheckBox(LEARN_SOFT);
+        gf_enableControl(LEARN_SOFT, true);
+        g_parkingChanged.store(false);
+        g_softLearningAllowed = c.allowed ? 0 : 1;
+        gf_setParkAirport("EHAM");
+        g_parkAirports = {ParkAirport{"EHAM", "", test::g_parkLat, test::g_parkLon}};
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        ASSERT_EQ(g_stands.size(), static_cast<std::size_t>(c.stands));
+        EXPECT_EQ(g_softLearningAllowed, c.allowed ? 1 : 0);
+        EXPECT_EQ(ui::isEnabled(LEARN_SOFT.controlId), c.allowed);
+        EXPECT_EQ(LEARN_SOFT.get(), c.allowed && c.learnSoftBefore);
+        EXPECT_EQ(ui::isChecked(LEARN_SOFT.controlId), c.allowed && c.learnSoftBefore);
+        // Switched off for this airport: the learned file will say so.
+        EXPECT_EQ(g_parkingChanged.load(), !c.allowed && c.learnSoftBefore);
+        gf_clearStands();
+    }
+    ui::destroyMainWindow();
+}
+
 TEST_F(ParkAirportLoadTest, APublisherThatIsNoFolderNameSavesNothing) {
     g_parkAirports = {ParkAirport{"EHAM", "", test::g_parkLat, test::g_parkLon}};
     ASSERT_EQ(gf_loadParkAirportStands(), "");
