@@ -173,14 +173,13 @@ std::string gf_loadParkAirportStands() {
     const ParkAirportPlace place = gf_parkAirportPlace();
     const std::string source = gf_findAirportFile(place.icao);
     std::string answer;
+    QualityWord quality = g_noQuality;
     if (source.empty()) {
         answer = fmt::format("{} not found", place.icao);
     } else {
         g_apfSummary = ApfSummary{};
-        QualityWord quality = g_noQuality;
         answer = gf_readApf(source, g_apfSummary, quality);
         if (answer.empty()) {
-            lf_setSoftLearning(quality);
             lf_rememberUserStand(place);
             {
                 const std::lock_guard lock(g_standsMutex);
@@ -189,6 +188,9 @@ std::string gf_loadParkAirportStands() {
             lf_takeReservedStand(place);
         }
     }
+    // Also after a failed load: an airport without stands is no good list,
+    // so the box that a good airport before it disabled is usable again.
+    lf_setSoftLearning(answer.empty() ? quality : g_noQuality);
     gf_setStatusValue(g_statusWindow.airportFileOk, answer.empty() ? 1 : 0, StatusBand::parking);
     gf_setStatusText(&StatusWindowState::parkAirportName, g_apfSummary.name, StatusBand::parking);
     g_standUpdates = 0;
@@ -216,15 +218,18 @@ void gf_saveLearnedUpdates() {
     const fs::path path = g_apfSummary.learnedFile.empty() ? folder / gf_airportXmlName(record.ICAO)
                                                            : fs::path(g_apfSummary.learnedFile);
     fs::create_directories(path.parent_path());
-    if (gf_saveAirportFile(record, path, true))
-        gf_showMessage(fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
-                                   handmade ? " handmade" : "", path.string(), g_standUpdates,
-                                   gf_pluralS(g_standUpdates),
-                                   g_parkingChanged.load() ? "and one or more parameter changes" : ""),
-                       true);
-    else
-        gf_showMessage(fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()),
-                       true);
+    const std::string result =
+        gf_saveAirportFile(record, path, true)
+            ? fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
+                          handmade ? " handmade" : "", path.string(), g_standUpdates,
+                          gf_pluralS(g_standUpdates),
+                          g_parkingChanged.load() ? "and one or more parameter changes" : "")
+            : fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string());
+    // Logged here, not by the message line, which neither shows nor logs
+    // information while an error is up: the log must tell what became of
+    // the learned file in any case.
+    gf_log(result);
+    gf_showMessage(result, false);
 }
 
 void gf_leaveParkAirport() {

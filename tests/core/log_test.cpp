@@ -145,18 +145,30 @@ TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
     EXPECT_NE(test::logText().find("\r\n          x\r\nplain\r\n"), std::string::npos);
 }
 
+// Log.txt that cannot be opened while the rotation finds nothing to copy: a
+// link into a folder that does not exist. Only the open fails, with code 40,
+// and every later write is a no-op.
 TEST_F(LogTest, OpenFailureThrowsCode40) {
-    fs::create_directory("Log.txt"); // a folder where the file should be
+    fs::create_symlink("no_such_folder/Log.txt", "Log.txt");
     try {
         gf_openLog();
         FAIL() << "no exception";
     } catch (const orv::SysErrorException& e) {
         EXPECT_STREQ(e.what(), "sys error 40: Failed to write file Log.txt");
-    } catch (const std::exception& e) {
-        // Rotation copies Log.txt first; a folder cannot be copied as a file.
-        SUCCEED() << e.what();
     }
+    EXPECT_FALSE(g_logOpen.load());
     gf_logLine("ignored");
+    gf_logError("ignored");
+    EXPECT_FALSE(fs::exists("no_such_folder"));
+    EXPECT_FALSE(fs::exists("Log0.txt"));
+}
+
+// A folder where Log.txt belongs fails already in the rotation, which cannot
+// copy it: that is the file system's error, not code 40.
+TEST_F(LogTest, ARotationThatCannotCopyIsTheFileSystemsError) {
+    fs::create_directory("Log.txt");
+    EXPECT_THROW(gf_openLog(), fs::filesystem_error);
+    EXPECT_FALSE(g_logOpen.load());
 }
 
 TEST(ExceptionsTest, Texts) {

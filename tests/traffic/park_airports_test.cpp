@@ -95,6 +95,16 @@ TEST_F(ParkAirportsReadTest, LinesOfTheFileAndTheAddOnFolderMakeTheList) {
     EXPECT_TRUE(test::logText().find("airport XXXX is unknown") != std::string::npos);
 }
 
+// A list that is there but cannot be read says so, as a missing one does,
+// and still leaves the add-on folder's airports.
+TEST_F(ParkAirportsReadTest, AListThatCannotBeReadIsNotFound) {
+    std::filesystem::create_directories(g_myParkAirportsPath);
+    test::writeFile(gf_myThirdpartyFolder() / "EHLE.xml", "");
+    EXPECT_TRUE(gf_readParkAirports());
+    EXPECT_EQ(listed(), "EHLE, ");
+    EXPECT_NE(test::logText().find(g_myParkAirportsPath.string() + " not found"), std::string::npos);
+}
+
 TEST_F(ParkAirportsReadTest, AReservedStandChangedInTheFileTakesEffectOnReRead) {
     addStand("G3", 0.0, 0.0, 30.0);
     addStand("G7", 300.0, 0.0, 30.0);

@@ -1,3 +1,4 @@
+#include "airport_data/park_airport_load.h"
 #include "airport_data/stands.h"
 #include "liveries/match_statistics.h"
 #include "support/test_folders.h"
@@ -122,6 +123,14 @@ TEST_F(TrafficContainersTest, ResetLeavesAnEmptyRun) {
     EXPECT_EQ(g_standsToBeLoaded, 0);
     EXPECT_EQ(g_selectedObjectId, 0u);
     EXPECT_FALSE(fs::exists(g_callsignListFile));
+}
+
+// A restart at a handmade airport: the next run starts without the mark, so
+// its airport scan writes no generated file as handmade.
+TEST_F(TrafficContainersTest, ResetForgetsAHandmadeParkAirport) {
+    g_apfHandmade.store(true);
+    gf_resetTraffic();
+    EXPECT_FALSE(g_apfHandmade.load());
 }
 
 TEST_F(TrafficContainersTest, EraseUnorderedMovesTheLastIntoThePlace) {
