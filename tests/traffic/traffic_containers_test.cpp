@@ -16,7 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TrafficContainersTest : public test::FolderTest {};
+// Starts from an empty run: tests run before it in one process may leave
+// aircraft behind.
+class TrafficContainersTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        test::resetTrafficRun();
+    }
+};
 
 // Fills every container a run uses, as a run in progress would have them.
 void lf_fillRun() {
