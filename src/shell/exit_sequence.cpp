@@ -15,8 +15,10 @@
 #include "platform/ui/ui.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/start_up.h"
 #include "shell/status_window.h"
 #include "shell/time_shift.h"
+#include "shell/traffic_run.h"
 #include "shell/window_controls.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/sim_link.h"
@@ -114,8 +116,13 @@ void lf_settingsForFinish() {
 }
 
 // The run's threads must have ended before their state is reset; the wait
-// for the workers normally covers that, these joins make sure of it.
+// for the workers normally covers that, these make sure of it. The start-up
+// thread (with the main loop) first: it starts the others, and a previous
+// run's one left running would enter a main loop of its own on the reset
+// state. Its waits all end on the exit flag, which is still set.
 void lf_joinRunThreads() {
+    gf_waitForStartUpEnd();
+    std::lock_guard runStart(g_runStartMutex);
     gf_stopWeatherReader();
     gf_stopTrafficReader();
     if (g_simClientThread.joinable()) {
@@ -190,8 +197,12 @@ void lf_finalExit(std::uint32_t delaySeconds) {
         gf_logLine(fmt::format("User closed {}", g_shortName));
         g_userClosed.store(1);
     }
-    if (g_simClientThread.joinable())
-        g_simClientThread.request_stop();
+    {
+        // The start-up thread may be starting the link thread just now.
+        std::lock_guard runStart(g_runStartMutex);
+        if (g_simClientThread.joinable())
+            g_simClientThread.request_stop();
+    }
     g_liveTitleCache.clear();
     gf_removeFlightPlanFolder();
     if (restart)

@@ -34,10 +34,21 @@
 #include <thread>
 
 TrafficRunWaits g_trafficRunWaits;
+std::mutex g_runStartMutex;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Runs step unless an exit began; false when it did.
+template <typename Step>
+bool lf_unlessExiting(Step step) {
+    std::lock_guard lock(g_runStartMutex);
+    if (gf_exitRequested())
+        return false;
+    step();
+    return true;
+}
 
 // Copies the link's latest user state into the main loop's copy (asking
 // the simulator for a fresh one) and publishes it to the readers.
@@ -53,7 +64,7 @@ bool lf_positionKnown() {
     return !gf_isAtOrigin(user.latitude, user.longitude);
 }
 
-void lf_prepareRun() {
+bool lf_prepareRun() {
     ui::setTopmost(ALWAYS_ON_TOP.get());
     gf_initSimQueues();
     gf_reserveTrafficContainers();
@@ -74,7 +85,7 @@ void lf_prepareRun() {
     }
     // Only one link thread at a time: assigning asks a previous one to stop
     // and joins it first.
-    g_simClientThread = std::jthread(SimClient);
+    return lf_unlessExiting([] { g_simClientThread = std::jthread(SimClient); });
 }
 
 void lf_restrictTimeShiftToProfessional() {
@@ -89,13 +100,19 @@ void lf_restrictTimeShiftToProfessional() {
     gf_invalidateBand(StatusBand::status);
 }
 
+// The login id is written on this thread (the login); only a restart's
+// reset, after this thread has ended, clears it.
 void lf_waitForLogin() {
-    for (int pass = 0; pass < g_trafficRunWaits.loginPasses && g_rtWeatherClient.guid.empty(); ++pass)
+    for (int pass = 0;
+         pass < g_trafficRunWaits.loginPasses && g_rtWeatherClient.guid.empty() && !gf_exitRequested();
+         ++pass)
         std::this_thread::sleep_for(g_trafficRunWaits.loginPass);
 }
 
 void lf_waitForQnh() {
-    for (int pass = 0; pass < g_trafficRunWaits.qnhPasses && g_statusWindow.qnh.load() == 0; ++pass) {
+    for (int pass = 0;
+         pass < g_trafficRunWaits.qnhPasses && g_statusWindow.qnh.load() == 0 && !gf_exitRequested();
+         ++pass) {
         std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.qnhPass);
         lf_completeReRead();
     }
@@ -103,14 +120,18 @@ void lf_waitForQnh() {
 
 void lf_waitForTraffic() {
     const auto noTraffic = [] { return static_cast<std::int64_t>(g_rtTrafficClient.timeStamp.load()) == 0; };
-    for (int pass = 0; pass < g_trafficRunWaits.trafficPasses && noTraffic(); ++pass)
+    for (int pass = 0; pass < g_trafficRunWaits.trafficPasses && noTraffic(); ++pass) {
         std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.trafficPass);
+        if (gf_exitRequested())
+            return;
+    }
     if (noTraffic())
         gf_logLine("No traffic in this region?");
 }
 
 void lf_runTrafficStart() {
-    lf_prepareRun();
+    if (!lf_prepareRun())
+        return;
     if (!lf_waitForUserAircraft())
         return;
     gf_flushLog();
@@ -143,7 +164,11 @@ void lf_runTrafficStart() {
     lf_waitForTraffic();
     gf_storeNowSlot(gf_currentDaySlot());
     {
+        // Under the lock the exit sequence takes for its removals: parked
+        // aircraft placed here are either placed before them or not at all.
         std::lock_guard lock(g_trafficMutex);
+        if (gf_exitRequested())
+            return;
         gf_updateParkAirport(true);
     }
     gf_flushLog();

@@ -1,0 +1,67 @@
+// Whole traffic runs of the program against the emulators, with the traffic
+// service misbehaving at the moments where the start-up thread, the readers
+// and the exit thread meet: one start-up thread and one main loop at any
+// time.
+#include "core/exit_request.h"
+#include "core/status_values.h"
+#include "service_emulator/faults.h"
+#include "shell/traffic_run.h"
+#include "support/program_run.h"
+#include "traffic/traffic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class RunEndToEndTest : public test::ProgramRunTest {
+protected:
+    void addFault(const std::string& rule) {
+        std::string error;
+        const auto fault = emu::parseFault(rule, error);
+        ASSERT_TRUE(fault) << error;
+        service.faults().add(*fault);
+    }
+};
+
+// The buffered start and the first poll are refused with 401 while the
+// start-up thread still waits for the first traffic: the Traffic Reader asks
+// for a restart in 15 s. The waiting thread of the first run must end
+// before the restart resets its state, or it would go on into a main loop
+// of its own beside the new run's.
+TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMainLoop) {
+    addFault("/v4/traffic:answer=401,times=2");
+    g_trafficRunWaits.trafficPasses = 40; // 4 s
+    start();
+    ASSERT_TRUE(waitFor([] { return logCount("Restarting after 15 seconds") == 1; }, 120s))
+        << test::logText();
+    const auto restarted = Clock::now();
+    ASSERT_TRUE(waitFor([] { return logCount("Authenticated at RT server") == 2; }, 120s)) << test::logText();
+    const std::uint32_t loginTick = g_tick.load();
+    ASSERT_TRUE(waitFor([loginTick] { return g_tick.load() > loginTick + 100; }, 120s)) << test::logText();
+    // Past the end of the first run's wait for traffic.
+    std::this_thread::sleep_until(restarted + 5s);
+
+    EXPECT_EQ(threadsNamed("StartUp"), 1);
+    // One main loop ticks 100 times a second; a second one beside it
+    // doubles that.
+    const auto from = Clock::now();
+    const std::uint32_t first = g_tick.load();
+    std::this_thread::sleep_for(3s);
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const double perSecond = (g_tick.load() - first) / seconds;
+    EXPECT_GT(perSecond, 0.0);
+    EXPECT_LT(perSecond, 150.0);
+
+    close();
+    EXPECT_EQ(finish(60s), 0);
+    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 10s)) << g_activeThreads.load();
+    EXPECT_EQ(logCount("No traffic in this region?"), 0u);
+}
+
+} // namespace
