@@ -43,7 +43,6 @@
 #include <ctime>
 #include <thread>
 
-std::mutex g_trafficMutex;
 std::atomic<bool> g_flightPaused{false};
 std::atomic<std::uint8_t> g_renewalPhase{0};
 

@@ -129,6 +129,15 @@ void lf_waitForTraffic() {
         gf_logLine("No traffic in this region?");
 }
 
+// The main loop begins only once the Traffic Reader's buffered start has
+// handed over its last slice or failed: the reader matches those slices
+// into the live aircraft itself. The reader raises the flag however it ends,
+// and its request has a time-out, so this wait has an end without a count.
+void lf_waitForBufferedStart() {
+    while (!g_rtTrafficClient.bufferedStartDone.load() && !gf_exitRequested())
+        std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.trafficPass);
+}
+
 void lf_runTrafficStart() {
     if (!lf_prepareRun())
         return;
@@ -162,6 +171,7 @@ void lf_runTrafficStart() {
         gf_requestExit(ExitReason::systemError, 0);
     }
     lf_waitForTraffic();
+    lf_waitForBufferedStart();
     gf_storeNowSlot(gf_currentDaySlot());
     {
         // Under the lock the exit sequence takes for its removals: parked

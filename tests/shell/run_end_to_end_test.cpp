@@ -1,7 +1,7 @@
 // Whole traffic runs of the program against the emulators, with the traffic
 // service misbehaving at the moments where the start-up thread, the readers
 // and the exit thread meet: one start-up thread and one main loop at any
-// time.
+// time, and the buffered slices matched before the main loop.
 #include "core/exit_request.h"
 #include "core/status_values.h"
 #include "service_emulator/faults.h"
@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,10 @@ protected:
         const auto fault = emu::parseFault(rule, error);
         ASSERT_TRUE(fault) << error;
         service.faults().add(*fault);
+    }
+    static std::size_t liveAircraft() {
+        std::lock_guard lock(g_trafficMutex);
+        return g_liveAircraft.size();
     }
 };
 
@@ -62,6 +69,30 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
     EXPECT_EQ(finish(60s), 0);
     EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 10s)) << g_activeThreads.load();
     EXPECT_EQ(logCount("No traffic in this region?"), 0u);
+}
+
+// The buffered answer comes long after the wait for the first traffic gave
+// up. Its slices are matched into the live aircraft with the traffic clock
+// where the main loop found it: before the first pass of the loop, which
+// alone moves the clock. Each aircraft's newest buffered sample (the fifth
+// slice, 24 s after the first) is then due exactly 2400 ticks after that.
+TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
+    addFault("/v4/traffic:delay=5000,times=1");
+    g_trafficRunWaits.trafficPasses = 10; // 1 s
+    const std::uint32_t startTick = g_tick.load();
+    start();
+    ASSERT_TRUE(waitFor([startTick] { return g_tick.load() > startTick + 100 && liveAircraft() == 4; }, 120s))
+        << test::logText();
+
+    std::lock_guard lock(g_trafficMutex);
+    for (const LiveAircraft& aircraft : g_liveAircraft) {
+        std::vector<std::int64_t> due;
+        for (const TrafficSample& sample : aircraft.samples)
+            due.push_back(static_cast<std::int64_t>(sample.dueTick) - startTick);
+        const bool newestSliceOnTime =
+            std::any_of(due.begin(), due.end(), [](std::int64_t t) { return t >= 2400 && t <= 2405; });
+        EXPECT_TRUE(newestSliceOnTime) << aircraft.callsign << ": due " << testing::PrintToString(due);
+    }
 }
 
 } // namespace
