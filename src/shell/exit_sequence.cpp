@@ -67,13 +67,24 @@ void lf_restartCountdown(std::uint32_t seconds) {
 }
 
 // The readers get their stop flags and a moment to end before the logout,
-// so no request of theirs crosses it.
+// and are joined, so no request of theirs crosses it and the logout's
+// change of the login id meets no reader. The start-up thread logs in and
+// starts the readers under g_runStartMutex: held here, a login in progress
+// has ended and no new one or reader starts.
 void lf_logOut() {
-    if (g_rtWeatherClient.guid.empty())
+    std::lock_guard runStart(g_runStartMutex);
+    const bool loggedIn = !g_rtWeatherClient.guid.empty();
+    if (loggedIn) {
+        g_rtWeatherClient.requestStop();
+        g_rtTrafficClient.requestStop();
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
+    }
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    if (!loggedIn)
         return;
-    g_rtWeatherClient.requestStop();
-    g_rtTrafficClient.requestStop();
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
+    // The main loop's parked-traffic fetch sends the login id too.
+    std::lock_guard lock(g_trafficMutex);
     gf_deauthenticateRt();
 }
 

@@ -156,16 +156,23 @@ void lf_runTrafficStart() {
         return;
     gf_setMainLoopActive(false);
     gf_updateTrafficBox();
-    gf_authenticateRt();
+    // The exit sequence reads the login id and logs out: a close during the
+    // login waits for it, and one before it prevents it.
+    if (!lf_unlessExiting(gf_authenticateRt))
+        return;
     gf_setStatusValue(g_statusWindow.trafficLamp, g_lampIdle, StatusBand::status);
     gf_setStatusValue(g_statusWindow.weatherLamp, g_lampIdle, StatusBand::status);
     lf_restrictTimeShiftToProfessional();
     lf_waitForLogin();
-    gf_startWeatherReader();
+    if (!lf_unlessExiting(gf_startWeatherReader))
+        return;
     lf_waitForQnh();
-    gf_startTrafficReader();
     const UserState user = g_userState.load();
-    g_rtTrafficClient.setReference(user.latitude, user.longitude);
+    if (!lf_unlessExiting([&user] {
+            g_rtTrafficClient.setReference(user.latitude, user.longitude);
+            gf_startTrafficReader();
+        }))
+        return;
     if (g_readerError.load() != 0) {
         gf_showError("Reader error");
         gf_requestExit(ExitReason::systemError, 0);

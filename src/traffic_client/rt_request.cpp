@@ -33,8 +33,15 @@ std::size_t lf_curlWriteCallback(char* data, std::size_t size, std::size_t count
 
 namespace {
 
+// libcurl's progress callback, called about once a second also while no
+// byte moves; a non-zero answer abandons the transfer.
+int lf_abandonWhenStopped(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 // Sets the options and performs; the empty text on success, else why not.
-std::string lf_perform(CURL* handle, const std::string& url, const std::string& body, RtAnswerSink& sink) {
+std::string lf_perform(CURL* handle, const std::string& url, const std::string& body, RtAnswerSink& sink,
+                       const std::atomic<bool>* stop) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "deflate,gzip");
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -49,6 +56,11 @@ std::string lf_perform(CURL* handle, const std::string& url, const std::string& 
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (stop != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, lf_abandonWhenStopped);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = curl_easy_perform(handle);
     if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return fmt::format("answer larger than {} bytes refused", sink.maxBytes);
@@ -60,7 +72,7 @@ std::string lf_perform(CURL* handle, const std::string& url, const std::string& 
 } // namespace
 
 RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::string& body,
-                            std::string& answer, std::string& errorText) {
+                            std::string& answer, std::string& errorText, const std::atomic<bool>* stop) {
     answer.clear();
     errorText.clear();
     slot = gf_newTransferHandle();
@@ -73,7 +85,7 @@ RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::
         return RtTransfer::failed;
     }
     RtAnswerSink sink{&answer, g_rtTransferLimits.maxAnswerBytes.load()};
-    errorText = lf_perform(slot.get(), base + std::string(path), body, sink);
+    errorText = lf_perform(slot.get(), base + std::string(path), body, sink, stop);
     slot.reset();
     if (!errorText.empty()) {
         answer.clear();

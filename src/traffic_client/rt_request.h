@@ -62,9 +62,12 @@ std::size_t lf_curlWriteCallback(char* data, std::size_t size, std::size_t count
 // Steps 1 to 4 and 6 of the frame: clears answer, makes a handle in slot,
 // POSTs body to the base address + path, releases the handle. On failed,
 // errorText holds libcurl's text for the error (or why the answer was
-// refused).
+// refused). With a stop flag (a reader's), the transfer is abandoned within
+// about a second of the flag's rise, so that a hung service cannot hold up
+// the end of the reader.
 RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::string& body,
-                            std::string& answer, std::string& errorText);
+                            std::string& answer, std::string& errorText,
+                            const std::atomic<bool>* stop = nullptr);
 
 // A form value with every character outside A-Z a-z 0-9 - . _ ~ as %XX.
 std::string gf_formValue(std::string_view value);

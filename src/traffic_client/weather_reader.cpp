@@ -77,12 +77,14 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
                     gf_formValue(client.guid), client.toffset.load(), fix.lat, fix.lon,
                     lf_altitudeFeet(fix.altitude), gf_formValue(client.metarIcao));
     std::string error;
-    switch (gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error)) {
+    switch (gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error, &client.stop)) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
+        // A transfer the stop abandoned is no fault of the service.
+        if (!client.stop.load())
+            gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("Empty content?, no QNH to be found");
@@ -182,11 +184,12 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code) {
             fmt::format("GUID={}&toffset={}&lat={:.4F}&lon={:.4F}", gf_formValue(client.guid),
                         client.toffset.load(), fix.lat, fix.lon);
         std::string error;
-        switch (gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error)) {
+        switch (gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error, &client.stop)) {
         case RtTransfer::noHandle:
             break;
         case RtTransfer::failed:
-            gf_logError(fmt::format("{} nearestmetar code_w: {}", gf_utcTimeTextNow(), error));
+            if (!client.stop.load())
+                gf_logError(fmt::format("{} nearestmetar code_w: {}", gf_utcTimeTextNow(), error));
             break;
         case RtTransfer::empty:
             gf_logError("nearest metar: empty content");

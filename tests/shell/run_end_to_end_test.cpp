@@ -1,7 +1,8 @@
 // Whole traffic runs of the program against the emulators, with the traffic
 // service misbehaving at the moments where the start-up thread, the readers
 // and the exit thread meet: one start-up thread and one main loop at any
-// time, and the buffered slices matched before the main loop.
+// time, the buffered slices matched before the main loop, and a close
+// during the login.
 #include "core/exit_request.h"
 #include "core/status_values.h"
 #include "service_emulator/faults.h"
@@ -93,6 +94,26 @@ TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
             std::any_of(due.begin(), due.end(), [](std::int64_t t) { return t >= 2400 && t <= 2405; });
         EXPECT_TRUE(newestSliceOnTime) << aircraft.callsign << ": due " << testing::PrintToString(due);
     }
+}
+
+// The close button pressed while the login waits for the service's answer:
+// the exit sequence waits for the login to end and logs out, and no reader
+// starts.
+TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
+    addFault("/v4/auth:delay=3000,times=1");
+    start();
+    // The service lamp leaves "not yet" just before the login.
+    ASSERT_TRUE(waitFor([] { return g_statusWindow.serviceNotYet.load() == 0; }, 120s)) << test::logText();
+    close();
+    EXPECT_EQ(finish(60s), 0);
+    // The service answers the login 3 s after it was asked, whether or not
+    // the program is still there (a close just before the login asks none).
+    waitFor([this] { return served("/v4/auth") == 1; }, 10s);
+    EXPECT_EQ(served("/v4/deauth"), served("/v4/auth"));
+    EXPECT_EQ(served("/v4/nearestmetar"), 0u);
+    EXPECT_EQ(served("/v4/weather"), 0u);
+    EXPECT_EQ(served("/v4/traffic"), 0u);
+    EXPECT_EQ(logCount("User closed ORVL"), 1u);
 }
 
 } // namespace

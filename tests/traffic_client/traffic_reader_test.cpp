@@ -9,11 +9,14 @@
 #include "traffic/intake.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
+#include "traffic_client/rt_request.h"
 #include "traffic_client/traffic_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -179,6 +182,26 @@ TEST_F(SlowTrafficReaderTest, StopDuringThePauseEndsQuietly) {
     EXPECT_EQ(g_readerError.load(), 0);
     EXPECT_EQ(g_exitReason.load(), ExitReason::notYetSet);
     EXPECT_TRUE(g_rtTrafficClient.bufferedStartDone.load());
+    EXPECT_EQ(test::logText().find("===>"), std::string::npos) << test::logText();
+}
+
+// The service never answers: a stop abandons the request in flight, so the
+// end of the reader (and the exit that waits for it) does not wait for the
+// request's time-out.
+TEST_F(TrafficReaderTest, AStopAbandonsARequestTheServiceHangsOn) {
+    server.faults().add(emu::hangFault("/v4/traffic"));
+    g_rtTransferLimits.totalSeconds = 60;
+    logIn();
+    g_statusWindow.trafficLamp.store(0);
+    gf_startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_statusWindow.trafficLamp.load() == g_lampOk; }));
+    std::atomic<bool> stopped{false};
+    std::jthread stopper([&stopped] {
+        gf_stopTrafficReader();
+        stopped.store(true);
+    });
+    EXPECT_TRUE(waitFor([&stopped] { return stopped.load(); }, 10.0));
+    EXPECT_EQ(g_readerError.load(), 0);
     EXPECT_EQ(test::logText().find("===>"), std::string::npos) << test::logText();
 }
 
