@@ -77,15 +77,15 @@ void lf_handOn(RtTrafficClient& client, std::uint32_t delaySeconds) {
 // Steps 2 to 7 of the buffered start; true when data came.
 bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
     std::string error;
-    switch (gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true), client.answer, error,
-                             &client.stop)) {
+    const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true),
+                                                client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        // A transfer the stop abandoned is no fault of the service.
-        if (!client.stop.load())
-            gf_logError(fmt::format("{} buffer traffic code_t: {}", gf_utcTimeTextNow(), error));
+        gf_logError(fmt::format("{} buffer traffic code_t: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("buffer traffic: empty content");
@@ -115,14 +115,15 @@ bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
 // One regular poll; true when the loop must end (code set).
 bool lf_poll(RtTrafficClient& client, std::int32_t& code) {
     std::string error;
-    switch (gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false), client.answer, error,
-                             &client.stop)) {
+    const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false),
+                                                client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        if (!client.stop.load())
-            gf_logError(fmt::format("{} curl traffic code_t: {}", gf_utcTimeTextNow(), error));
+        gf_logError(fmt::format("{} curl traffic code_t: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("traffic receive: empty content");

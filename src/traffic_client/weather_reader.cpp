@@ -77,14 +77,15 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
                     gf_formValue(client.guid), client.toffset.load(), fix.lat, fix.lon,
                     lf_altitudeFeet(fix.altitude), gf_formValue(client.metarIcao));
     std::string error;
-    switch (gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error, &client.stop)) {
+    const RtTransfer outcome =
+        gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.weatherUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
     case RtTransfer::failed:
-        // A transfer the stop abandoned is no fault of the service.
-        if (!client.stop.load())
-            gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
+        gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
         return false;
     case RtTransfer::empty:
         gf_logError("Empty content?, no QNH to be found");
@@ -184,12 +185,14 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code) {
             fmt::format("GUID={}&toffset={}&lat={:.4F}&lon={:.4F}", gf_formValue(client.guid),
                         client.toffset.load(), fix.lat, fix.lon);
         std::string error;
-        switch (gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error, &client.stop)) {
+        const RtTransfer outcome =
+            gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error, {&client.stop});
+        gf_noteServiceAnswer(g_statusWindow.weatherUnanswered, outcome, client);
+        switch (outcome) {
         case RtTransfer::noHandle:
             break;
         case RtTransfer::failed:
-            if (!client.stop.load())
-                gf_logError(fmt::format("{} nearestmetar code_w: {}", gf_utcTimeTextNow(), error));
+            gf_logError(fmt::format("{} nearestmetar code_w: {}", gf_utcTimeTextNow(), error));
             break;
         case RtTransfer::empty:
             gf_logError("nearest metar: empty content");

@@ -1,5 +1,6 @@
 #include "airport_test.h"
 
+#include "airport_data/park_airport_load.h"
 #include "airport_data/stands.h"
 #include "core/data_base.h"
 #include "core/log.h"
@@ -17,6 +18,7 @@ void AirportDataTest::SetUp() {
 }
 
 void AirportDataTest::TearDown() {
+    g_apfHandmade.store(false);
     gf_clearStands();
     g_registrations.clear();
     FolderTest::TearDown();

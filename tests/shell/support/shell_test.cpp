@@ -32,6 +32,13 @@ void lf_observeExit(std::uint32_t delay) {
 void ShellTest::SetUp() {
     ASSERT_TRUE(gf_createDataFolder());
     gf_openLog();
+    // What a test before left behind in this process (an exit taken, an
+    // error standing) must not answer for this one.
+    g_exitInProgress.store(0);
+    g_userClosed.store(0);
+    g_exitReason.store(ExitReason::notYetSet);
+    s_exitSeen.store(false);
+    gf_clearError();
     g_exitSequence = lf_observeExit;
     ASSERT_TRUE(ui::createMainWindow({"ORVL", {400, 20}, g_statusWindowWidth, g_statusWindowHeight, 0},
                                      gf_mainWindowHandlers(), ui::Backend::headless));

@@ -16,6 +16,9 @@ ServiceTest::ServiceTest(const nlohmann::json& scenario) : server(scenario) {}
 
 void ServiceTest::SetUp() {
     gf_openLog();
+    // The stop flags raised at the end of a test before, in this process.
+    g_rtWeatherClient.stop.store(false);
+    g_rtTrafficClient.stop.store(false);
     g_serviceKey = g_testServiceKey;
     g_rtTransferLimits.connectSeconds = 2;
     g_rtTransferLimits.totalSeconds = 1;

@@ -1,0 +1,563 @@
+"""Replay against recording: the fitted delay, the position errors and the anomalies of each flight.
+
+Times are replay seconds (tau): 0 is the moment the scenario was loaded into the service emulator,
+and a recorded report of a flight is served at its tau. The replay of a flight at tau shows the
+recording at tau - delay; the delay is fitted per flight.
+
+Inputs: a list of flights, each {"name", "reports": [[tau, lat, lon, alt_ft|null, on_ground|null,
+gs|null], ...] sorted by tau}, and the world samples [(tau, {name: [(lat, lon, alt_ft, on_ground,
+height_above_ground_ft), ...]})] in time order. A report's on_ground of null means the recording
+does not say; such reports count as airborne.
+"""
+
+import bisect
+from dataclasses import dataclass, field
+from typing import Dict, List, Optional
+
+from . import geo
+
+# Limits of the anomaly rules; the names say what they bound.
+LIFTOFF_REPORT_WINDOW_S = 30.0  # an airborne report this near a lift-off explains it
+LIFTOFF_CONFIRM_S = 3.0  # off the ground at least this long counts as a lift-off
+GROUNDED_LIMIT_S = 20.0
+STILL_LIMIT_S = 10.0
+STILL_RADIUS_M = 3.0
+STILL_REPORT_MOVE_M = 50.0
+ABSENT_LIMIT_S = 10.0
+JUMP_LIMIT_M = 100.0
+SAMPLE_GAP_S = 2.0  # samples farther apart than this are not compared as neighbours
+DELAY_RANGE_S = (0.0, 120.0)
+DELAY_NOMINAL_S = 30.0  # the program's own play-out delay; the tie-break among equal fits
+ERROR_CLIP_M = 300.0  # errors above this weigh no more in the delay fit
+MOVING_MPS = 2.0  # a replayed aircraft faster than this moves
+MIN_MOVING_POINTS = 20
+
+
+GLITCH_WINDOW_S = 60.0  # a report's altitude is judged against the reports this near it
+GLITCH_FT = 8000.0  # an altitude this far from its neighbours' median is a glitch (more than any climb in a minute)
+JUMP_WINDOW_S = 15.0  # a ground report's position is judged against the reports this near it
+JUMP_GLITCH_M = 400.0  # a ground report this far from its neighbours' median position is a glitch
+
+
+def _median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
+def without_glitches(reports):
+    """The reports with glitches made harmless, and how many there were.
+
+    Recordings hold single reports at a cruise level in the middle of a taxi (36000 ft, even flagged
+    airborne) and, on the ground, runs of positions kilometres off the track. An altitude glitch
+    keeps its position, loses its altitude and takes the ground state of the reports around it; a
+    position glitch on the ground is left out. So neither counts in the comparison (the program is
+    still served them as recorded)."""
+    times = [r[0] for r in reports]
+    cleaned, count = [], 0
+    for r in reports:
+        low = bisect.bisect_left(times, r[0] - JUMP_WINDOW_S)
+        high = bisect.bisect_right(times, r[0] + JUMP_WINDOW_S)
+        if r[4] is True:
+            near = reports[low:high]
+            lat, lon = _median([q[1] for q in near]), _median([q[2] for q in near])
+            if geo.distance_m(r[1], r[2], lat, lon) > JUMP_GLITCH_M:
+                count += 1
+                continue
+        if r[3] is None:
+            cleaned.append(r)
+            continue
+        low = bisect.bisect_left(times, r[0] - GLITCH_WINDOW_S)
+        high = bisect.bisect_right(times, r[0] + GLITCH_WINDOW_S)
+        altitudes = [q[3] for q in reports[low:high] if q[3] is not None]
+        if abs(r[3] - _median(altitudes)) <= GLITCH_FT:
+            cleaned.append(r)
+            continue
+        count += 1
+        ground = sum(1 for q in reports[low:high] if q[4] is True) * 2 > high - low
+        cleaned.append([r[0], r[1], r[2], None, True if ground else r[4]] + list(r[5:]))
+    return cleaned, count
+
+
+class RecordedFlight:
+    """A flight's reports with the service emulator's interpolation between them."""
+
+    def __init__(self, name, reports, user=None, range_nm=None, ground_centre=None, ground_reach_nm=5.0):
+        self.name = name
+        self.reports, self.glitches = without_glitches(reports)
+        self.times = [r[0] for r in self.reports]
+        self.user = user
+        self.range_nm = range_nm
+        self.ground_centre = ground_centre
+        self.ground_reach_nm = ground_reach_nm
+
+    @property
+    def first(self):
+        return self.times[0]
+
+    @property
+    def last(self):
+        return self.times[-1]
+
+    def state(self, tau):
+        """(lat, lon, alt, airborne) at tau, or None outside the reported time."""
+        if not self.reports or tau < self.times[0] or tau > self.times[-1]:
+            return None
+        i = bisect.bisect_right(self.times, tau)
+        if i >= len(self.reports):
+            r = self.reports[-1]
+            return (r[1], r[2], r[3], r[4] is not True)
+        a, b = self.reports[i - 1], self.reports[i]
+        span = b[0] - a[0]
+        f = (tau - a[0]) / span if span > 0 else 0.0
+        lat = a[1] + (b[1] - a[1]) * f
+        lon = a[2] + (b[2] - a[2]) * f
+        if a[3] is not None and b[3] is not None:
+            alt = a[3] + (b[3] - a[3]) * f
+        else:
+            alt = a[3] if f < 0.5 else b[3]
+        ground = a[4] if f < 0.5 else b[4]
+        return (lat, lon, alt, ground is not True)
+
+    def in_range(self, state):
+        lat, lon, _, airborne = state
+        if self.user and self.range_nm and geo.distance_nm(self.user[0], self.user[1], lat, lon) > self.range_nm:
+            return False
+        if not airborne and self.ground_centre:
+            return geo.distance_nm(self.ground_centre[0], self.ground_centre[1], lat, lon) <= self.ground_reach_nm
+        return True
+
+    def airborne_between(self, low, high):
+        """Whether any report in [low, high] says airborne."""
+        i = bisect.bisect_left(self.times, low)
+        while i < len(self.reports) and self.times[i] <= high:
+            if self.reports[i][4] is not True:
+                return True
+            i += 1
+        return False
+
+    def largest_move(self, low, high):
+        """The largest distance in metres of a report in [low, high] from the position at low."""
+        start = self.state(max(low, self.first))
+        if start is None:
+            return 0.0
+        best = 0.0
+        i = bisect.bisect_left(self.times, low)
+        while i < len(self.reports) and self.times[i] <= high:
+            r = self.reports[i]
+            best = max(best, geo.distance_m(start[0], start[1], r[1], r[2]))
+            i += 1
+        end = self.state(min(high, self.last))
+        if end is not None:
+            best = max(best, geo.distance_m(start[0], start[1], end[0], end[1]))
+        return best
+
+
+@dataclass
+class ReplayPoint:
+    tau: float
+    lat: float
+    lon: float
+    alt: float
+    on_ground: bool
+    height: float
+
+
+@dataclass
+class FlightResult:
+    name: str
+    window: str = ""
+    reported_s: float = 0.0
+    shown_share: Optional[float] = None  # 0..1 of the reported time in range
+    unsampled_share: float = 0.0  # share of that time the sampling did not reach
+    delay: Optional[float] = None  # fitted; None when the replay moved too little
+    delay_used: float = DELAY_NOMINAL_S  # the delay the flight was compared at
+    ground: List[float] = field(default_factory=list)
+    air: List[float] = field(default_factory=list)
+    air_alt: List[float] = field(default_factory=list)
+    anomalies: Dict[str, List[dict]] = field(default_factory=dict)
+    duplicates: int = 0  # samples with more than one object of this name
+    glitches: int = 0  # recorded glitches set aside
+
+    def anomaly_count(self, kind=None):
+        if kind:
+            return len(self.anomalies.get(kind, []))
+        return sum(len(v) for v in self.anomalies.values())
+
+
+ANOMALY_KINDS = [
+    ("liftoff", "lifts off with no airborne report within 30 s"),
+    ("grounded", "on the ground > 20 s while reported airborne"),
+    ("still", "stands still > 10 s while the reports move > 50 m"),
+    ("absent", "absent > 10 s while reported and in range"),
+    ("jump", "jumps > 100 m between two samples"),
+]
+
+
+def replay_tracks(samples):
+    """name -> list of ReplayPoint, one per sample in which an object of that name exists.
+
+    Several objects of one name in one sample: the first is taken; the count is kept apart."""
+    tracks, duplicates = {}, {}
+    for tau, objects in samples:
+        for name, found in objects.items():
+            if len(found) > 1:
+                duplicates[name] = duplicates.get(name, 0) + 1
+            lat, lon, alt, on_ground, height = found[0]
+            tracks.setdefault(name, []).append(ReplayPoint(tau, lat, lon, alt, bool(on_ground), height))
+    return tracks, duplicates
+
+
+def _errors(points, flight, delay):
+    out = []
+    for p in points:
+        s = flight.state(p.tau - delay)
+        if s is not None:
+            out.append((p, s, geo.distance_m(p.lat, p.lon, s[0], s[1])))
+    return out
+
+
+def _moving(points):
+    """The points at which the replayed aircraft moves: only they tell the replay's timing, a
+    standing aircraft matches the recording at any time the recording stood there."""
+    out = []
+    for a, b in zip(points, points[1:]):
+        if 0.0 < b.tau - a.tau <= SAMPLE_GAP_S and geo.distance_m(a.lat, a.lon, b.lat, b.lon) / (b.tau - a.tau) > MOVING_MPS:
+            out.append(b)
+    return out
+
+
+def fit_delay(points, flight):
+    """The delay (s) at which the replay lies nearest the recording; None when too little of the
+    replay moves to tell (a standing object matches any time the recording stood there).
+
+    Fitted on the moving part of the replay: the mean error, each error clipped, plus a tiny pull
+    towards the nominal delay that settles ties."""
+    basis = _moving(points)
+    if len(basis) < MIN_MOVING_POINTS:
+        return None
+    coarse = basis[:: max(1, len(basis) // 400)]
+
+    def cost(delay, subset):
+        errors = _errors(subset, flight, delay)
+        if len(errors) < max(3, len(subset) // 2):
+            return None
+        return sum(min(e, ERROR_CLIP_M) for _, _, e in errors) / len(errors) + 0.001 * abs(delay - DELAY_NOMINAL_S)
+
+    def best_of(candidates, subset):
+        best = None
+        for d in candidates:
+            c = cost(d, subset)
+            if c is not None and (best is None or c < best[0]):
+                best = (c, d)
+        return best
+
+    low, high = DELAY_RANGE_S
+    best = best_of([low + i for i in range(int(high - low) + 1)], coarse)
+    if best is None:
+        return None
+    fine = best_of([best[1] + 0.1 * i for i in range(-10, 11)], basis)
+    return round((fine or best)[1], 1)
+
+
+def _segments(points):
+    """Runs of points with no gap longer than SAMPLE_GAP_S."""
+    runs, current = [], []
+    for p in points:
+        if current and p.tau - current[-1].tau > SAMPLE_GAP_S:
+            runs.append(current)
+            current = []
+        current.append(p)
+    if current:
+        runs.append(current)
+    return runs
+
+
+def _liftoffs(points, flight, delay):
+    found = []
+    for run in _segments(points):
+        for i in range(1, len(run)):
+            if not (run[i - 1].on_ground and not run[i].on_ground):
+                continue
+            j = i
+            while j < len(run) and not run[j].on_ground:
+                j += 1
+            if run[j - 1].tau - run[i].tau < LIFTOFF_CONFIRM_S and j < len(run):
+                continue
+            t = run[i].tau - delay
+            if not flight.airborne_between(t - LIFTOFF_REPORT_WINDOW_S, t + LIFTOFF_REPORT_WINDOW_S):
+                found.append({"tau": round(run[i].tau, 1)})
+    return found
+
+
+def _grounded(points, flight, delay):
+    found, start, last = [], None, None
+    for run in _segments(points):
+        for p in run + [None]:
+            s = flight.state(p.tau - delay) if p else None
+            bad = p is not None and p.on_ground and s is not None and s[3]
+            if bad:
+                start = p.tau if start is None else start
+                last = p.tau
+            elif start is not None:
+                if last - start > GROUNDED_LIMIT_S:
+                    found.append({"tau": round(start, 1), "seconds": round(last - start, 1)})
+                start = None
+    return found
+
+
+def _still(points, flight, delay):
+    found = []
+    for run in _segments(points):
+        i = 0
+        while i < len(run):
+            j = i
+            while j + 1 < len(run) and geo.distance_m(run[i].lat, run[i].lon, run[j + 1].lat, run[j + 1].lon) <= STILL_RADIUS_M:
+                j += 1
+            seconds = run[j].tau - run[i].tau
+            if seconds > STILL_LIMIT_S:
+                moved = flight.largest_move(run[i].tau - delay, run[j].tau - delay)
+                if moved > STILL_REPORT_MOVE_M:
+                    found.append({"tau": round(run[i].tau, 1), "seconds": round(seconds, 1), "reports_moved_m": round(moved)})
+            i = j + 1
+    return found
+
+
+def _jumps(points, flight, delay):
+    found = []
+    for run in _segments(points):
+        for a, b in zip(run, run[1:]):
+            sa, sb = flight.state(a.tau - delay), flight.state(b.tau - delay)
+            if not (sa and sb):
+                continue  # outside the reports there is nothing to say how far it should move
+            moved = geo.distance_m(a.lat, a.lon, b.lat, b.lon)
+            expected = geo.distance_m(sa[0], sa[1], sb[0], sb[1])
+            if moved - expected > JUMP_LIMIT_M:
+                found.append({"tau": round(b.tau, 1), "metres": round(moved), "reports_moved_m": round(expected)})
+    return found
+
+
+def _presence(sample_times, points, flight, delay):
+    """Shown share of the reported time in range, the unsampled share, and the absences."""
+    present = {p.tau for p in points}
+    grid, t = [], flight.first
+    while t <= flight.last + 1e-9:
+        grid.append(t)
+        t += 0.5
+    considered = shown = unsampled = 0
+    for r in grid:
+        s = flight.state(r)
+        if s is None or not flight.in_range(s):
+            continue
+        considered += 1
+        g = r + delay
+        i = bisect.bisect_left(sample_times, g)
+        near = [sample_times[k] for k in (i - 1, i) if 0 <= k < len(sample_times) and abs(sample_times[k] - g) <= 1.0]
+        if not near:
+            unsampled += 1
+        elif any(n in present for n in near):
+            shown += 1
+    absences, start, last = [], None, None
+    for tau in sample_times:
+        s = flight.state(tau - delay)
+        considered_here = s is not None and flight.in_range(s)
+        if considered_here and tau not in present:
+            start = tau if start is None else start
+            last = tau
+        elif start is not None:
+            if last - start > ABSENT_LIMIT_S:
+                absences.append({"tau": round(start, 1), "seconds": round(last - start, 1)})
+            start = None
+    if start is not None and last - start > ABSENT_LIMIT_S:
+        absences.append({"tau": round(start, 1), "seconds": round(last - start, 1)})
+    share = shown / considered if considered else None
+    return share, (unsampled / considered if considered else 0.0), considered * 0.5, absences
+
+
+def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallback_delay=DELAY_NOMINAL_S):
+    """The comparison of one flight; without a delay of its own it is compared at fallback_delay."""
+    result = FlightResult(name=flight.name, window=window, duplicates=duplicates, glitches=flight.glitches)
+    delay = fit_delay(points, flight)
+    result.delay = delay
+    used = delay if delay is not None else fallback_delay
+    result.delay_used = used
+    share, unsampled, reported, absences = _presence(sample_times, points, flight, used)
+    result.shown_share = share if points else (0.0 if share is not None else None)
+    result.unsampled_share = unsampled
+    result.reported_s = reported
+    for p, s, error in _errors(points, flight, used):
+        if s[3]:
+            result.air.append(error)
+            if s[2] is not None:
+                result.air_alt.append(abs(p.alt - s[2]))
+        else:
+            result.ground.append(error)
+    result.anomalies = {
+        "liftoff": _liftoffs(points, flight, used),
+        "grounded": _grounded(points, flight, used),
+        "still": _still(points, flight, used),
+        "absent": absences,
+        "jump": _jumps(points, flight, used),
+    }
+    return result
+
+
+def analyse(flights, samples, windows=None):
+    """FlightResults for every flight, in the order given.
+
+    Every flight passes the same pipeline, so a flight whose replay moves too little to fit a delay
+    of its own is compared at the median of the others' delays (the nominal delay when none has one)."""
+    tracks, duplicates = replay_tracks(samples)
+    sample_times = [tau for tau, _ in samples]
+    windows = windows or {}
+    fitted = [d for d in (fit_delay(tracks.get(f.name, []), f) for f in flights) if d is not None]
+    fallback = geo.percentile(fitted, 50) if fitted else DELAY_NOMINAL_S
+    return [
+        analyse_flight(f, tracks.get(f.name, []), sample_times, duplicates.get(f.name, 0), windows.get(f.name, ""), fallback)
+        for f in flights
+    ]
+
+
+# ---- Tables and checks ----
+
+
+def _stats(values):
+    if not values:
+        return (0, None, None, None)
+    return (len(values), geo.percentile(values, 50), geo.percentile(values, 95), max(values))
+
+
+def _num(value, digits=0):
+    if value is None:
+        return "-"
+    return f"{value:.{digits}f}"
+
+
+def summary(results):
+    ground = [e for r in results for e in r.ground]
+    air = [e for r in results for e in r.air]
+    shares = [r.shown_share for r in results if r.shown_share is not None]
+    return {
+        "flights": len(results),
+        "min_shown_share": min(shares) if shares else None,
+        "ground": _stats(ground),
+        "air": _stats(air),
+        "anomalies": {kind: sum(r.anomaly_count(kind) for r in results) for kind, _ in ANOMALY_KINDS},
+    }
+
+
+def format_table(results, title=""):
+    head = (
+        f"{'flight':<9} {'window':<12} {'rep s':>5} {'shown':>6} {'delay':>6} | "
+        f"{'gnd n':>5} {'med':>5} {'p95':>6} {'max':>6} | {'air n':>5} {'med':>5} {'p95':>6} {'max':>6} {'altmed':>6} | "
+        f"{'lift':>4} {'gnd20':>5} {'still':>5} {'abs10':>5} {'jump':>4}"
+    )
+    lines = []
+    if title:
+        lines.append(title)
+    lines.append(head)
+    lines.append("-" * len(head))
+
+    def row(name, window, reported, share, delay, ground, air, alt, counts, borrowed=False):
+        g, a = _stats(ground), _stats(air)
+        delay_text = _num(delay, 1) + ("*" if borrowed else "")
+        return (
+            f"{name:<9} {window:<12} {_num(reported):>5} {(_num(share * 100, 1) + '%') if share is not None else '-':>6} {delay_text:>6} | "
+            f"{g[0]:>5} {_num(g[1]):>5} {_num(g[2]):>6} {_num(g[3]):>6} | "
+            f"{a[0]:>5} {_num(a[1]):>5} {_num(a[2]):>6} {_num(a[3]):>6} {_num(geo.percentile(alt, 50)):>6} | "
+            + " ".join(f"{counts[k]:>{w}}" for k, w in zip([k for k, _ in ANOMALY_KINDS], (4, 5, 5, 5, 4)))
+        )
+
+    for r in results:
+        counts = {kind: r.anomaly_count(kind) for kind, _ in ANOMALY_KINDS}
+        lines.append(row(r.name, r.window, r.reported_s, r.shown_share, r.delay if r.delay is not None else r.delay_used, r.ground, r.air, r.air_alt, counts, r.delay is None))
+    lines.append("-" * len(head))
+    total = summary(results)
+    lines.append(
+        row(
+            "all",
+            f"{len(results)} flights",
+            sum(r.reported_s for r in results),
+            total["min_shown_share"],
+            None,
+            [e for r in results for e in r.ground],
+            [e for r in results for e in r.air],
+            [e for r in results for e in r.air_alt],
+            total["anomalies"],
+        )
+    )
+    lines.append("")
+    lines.append(
+        "rep s: reported seconds in range; shown: share of them with the aircraft in the simulator (the 'all' row: the "
+        "lowest); delay: fitted, s (*: too little of the replay moved, compared at the others' median); errors in metres (altmed: median altitude error in the air, ft), ground/air as the "
+        "reports say; anomaly counts: " + "; ".join(f"{k}: {text}" for k, text in ANOMALY_KINDS)
+    )
+    notes = []
+    for r in results:
+        if r.unsampled_share > 0.01:
+            notes.append(f"{r.name}: {r.unsampled_share * 100:.0f}% of the reported time was not sampled (run too short?)")
+        if r.glitches:
+            notes.append(f"{r.name}: {r.glitches} recorded glitches set aside (served to the program as recorded)")
+        if r.duplicates:
+            notes.append(f"{r.name}: {r.duplicates} samples held more than one object of this name")
+    lines.extend(notes)
+    return "\n".join(lines)
+
+
+@dataclass
+class Limits:
+    min_shown: Optional[float] = None  # percent
+    ground_median: Optional[float] = None
+    ground_p95: Optional[float] = None
+    air_median: Optional[float] = None
+    air_p95: Optional[float] = None
+    anomalies: Optional[int] = None  # most anomalies allowed (all kinds together)
+
+
+def check(results, limits):
+    """Failures as texts; empty when every limit holds."""
+    failures = []
+    total = summary(results)
+    if limits.min_shown is not None:
+        for r in results:
+            if r.shown_share is None or r.shown_share * 100 < limits.min_shown:
+                failures.append(f"{r.name} shown {_num((r.shown_share or 0) * 100, 1)}% < {limits.min_shown}%")
+    for name, stats, med, p95 in (
+        ("ground", total["ground"], limits.ground_median, limits.ground_p95),
+        ("air", total["air"], limits.air_median, limits.air_p95),
+    ):
+        if med is not None and stats[1] is not None and stats[1] > med:
+            failures.append(f"{name} median error {stats[1]:.0f} m > {med} m")
+        if p95 is not None and stats[2] is not None and stats[2] > p95:
+            failures.append(f"{name} 95th percentile error {stats[2]:.0f} m > {p95} m")
+    if limits.anomalies is not None:
+        count = sum(total["anomalies"].values())
+        if count > limits.anomalies:
+            failures.append(
+                f"{count} anomalies > {limits.anomalies} ("
+                + ", ".join(f"{k} {v}" for k, v in total["anomalies"].items() if v)
+                + ")"
+            )
+    return failures
+
+
+def results_json(results):
+    out = []
+    for r in results:
+        g, a = _stats(r.ground), _stats(r.air)
+        out.append(
+            {
+                "flight": r.name,
+                "window": r.window,
+                "reported_s": r.reported_s,
+                "shown_share": r.shown_share,
+                "unsampled_share": r.unsampled_share,
+                "delay_s": r.delay,
+                "delay_used_s": r.delay_used,
+                "ground": {"n": g[0], "median_m": g[1], "p95_m": g[2], "max_m": g[3]},
+                "air": {"n": a[0], "median_m": a[1], "p95_m": a[2], "max_m": a[3], "alt_median_ft": geo.percentile(r.air_alt, 50)},
+                "anomalies": r.anomalies,
+                "duplicates": r.duplicates,
+                "glitches": r.glitches,
+            }
+        )
+    return out
