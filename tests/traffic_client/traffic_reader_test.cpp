@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -124,12 +123,14 @@ TEST_F(TrafficReaderTest, PollsThatReachNoServiceShowInTheWindowUntilItAnswersAg
     gf_startTrafficReader();
     ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); }));
     EXPECT_EQ(g_statusWindow.trafficUnanswered.load(), 0);
-    const std::string url = server.baseUrl();
-    // A loopback port nobody listens on: "Couldn't connect to server".
-    ::setenv("ORVL_SERVICE_URL", "http://127.0.0.1:1", 1);
+    // The service closes every connection before it answers ("Empty reply
+    // from server"). The address stays as it is: the reader reads it from the
+    // environment for each request, and changing the environment beside a
+    // running thread is a race.
+    server.faults().add(emu::dropFault("/v4/traffic"));
     EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 1; }));
     EXPECT_NE(test::logText().find("curl traffic code_t: "), std::string::npos);
-    ::setenv("ORVL_SERVICE_URL", url.c_str(), 1);
+    server.faults().clear();
     EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 0; }));
     gf_stopTrafficReader();
     EXPECT_EQ(g_readerError.load(), 0);
