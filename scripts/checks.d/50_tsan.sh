@@ -15,7 +15,7 @@ targets=()
 for suite in "${suites[@]}"; do targets+=("orvl_${suite}_tests"); done
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target "${targets[@]}"
+cmake --build --preset tsan -j "$(nproc)" --target "${targets[@]}"
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/tsan.supp"
 work=$(mktemp -d)
