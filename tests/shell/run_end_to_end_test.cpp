@@ -44,7 +44,10 @@ protected:
 // of its own beside the new run's.
 TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMainLoop) {
     addFault("/v4/traffic:answer=401,times=2");
-    g_trafficRunWaits.trafficPasses = 40; // 4 s
+    // The program's own wait for the first traffic (15 s): longer than the
+    // exit's wait for the run's threads, so a start-up thread the exit gives
+    // up on still waits when the restart resets the run.
+    g_trafficRunWaits.trafficPasses = 150;
     start();
     ASSERT_TRUE(waitFor([] { return logCount("Restarting after 15 seconds") == 1; }, 120s))
         << test::logText();
