@@ -41,7 +41,13 @@ RANDOM=$seed
 # A close may take the exit's pauses (3 s for the readers, 0.5 s, 1 s, at most
 # 6.1 s for the other threads) and the logout; faults stop 40 s before it.
 close_limit=${SOAK_CLOSE_LIMIT:-15}
+# Every run is closed 240 s after its start, and asks for a restart 90 s
+# after its start and every 90 s after that: the service refuses the
+# buffered start or a poll and the next poll with 401, and the Traffic Reader
+# asks for a restart in 15 s.
 closeEvery=240
+restartEvery=90
+restartRule="/v4/traffic:answer=401,times=2"
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j 4 --target orvl service_emulator refdata_maker
@@ -87,12 +93,13 @@ json.dump({"clock": {"start": now, "rate": 1}, "rrl": 2000, "wrrl": 2000, "serve
 EOF
 
 # The embedded simulator: the user aircraft at Schiphol, jumping 20 nm north
-# and back every 200 s (the link asks for a restart after each jump).
+# 100 s after the start of the program and back or north again every 200 s
+# (the link asks for a restart 45 s after each jump).
 python3 - "$soak/simulator.json" "$seconds" <<'EOF'
 import json, sys
 path, seconds = sys.argv[1], int(sys.argv[2])
 script = []
-for k, at in enumerate(range(200, seconds + 1, 200)):
+for k, at in enumerate(range(100, seconds + 1, 200)):
     script.append({"at": at, "teleport": {"lat": 52.64 if k % 2 == 0 else 52.3105, "lon": 4.7683}})
 json.dump({"simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/Community", "running": True,
            "user": {"title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
@@ -166,6 +173,9 @@ lf_startProgram() {
   ) >"$soak/logs/orvl-$runs.out" 2>&1 &
   orvl=$!
   started=$SECONDS
+  nextFault=$((SECONDS + 20))
+  nextRestart=$((SECONDS + restartEvery))
+  nextClose=$((SECONDS + closeEvery))
 }
 
 # What the program left when it ended.
@@ -185,8 +195,6 @@ lf_ended() {
 
 end=$((SECONDS + seconds))
 lf_startProgram
-nextFault=$((SECONDS + 20))
-nextClose=$((SECONDS + closeEvery))
 echo "soak: $seconds s, seed $seed, preset $preset; figures at the end"
 while :; do
   sleep 0.5
@@ -213,6 +221,13 @@ while :; do
     injected[$rule]=$((${injected[$rule]:-0} + 1))
     injectedTotal=$((injectedTotal + 1))
     nextFault=$((SECONDS + 5 + RANDOM % 20))
+  fi
+  if [ "$closing" -eq 0 ] && [ $SECONDS -ge "$nextRestart" ] && [ $SECONDS -lt $((nextClose - 40)) ] &&
+    [ $SECONDS -lt $((end - 40)) ]; then
+    curl -s -X POST --data "$restartRule" "$control" >/dev/null || true
+    injected[$restartRule]=$((${injected[$restartRule]:-0} + 1))
+    injectedTotal=$((injectedTotal + 1))
+    nextRestart=$((SECONDS + restartEvery))
   fi
   if [ "$closing" -eq 1 ]; then
     curl -s -X DELETE "$control" >/dev/null || true
@@ -243,19 +258,22 @@ while :; do
       failedChecks=$((failedChecks + 1))
     fi
     [ $SECONDS -ge "$end" ] && break
-    nextClose=$((SECONDS + closeEvery))
-    nextFault=$((SECONDS + 20))
     lf_startProgram
   fi
 done
 
 cat "$soak"/logs/Log-*.txt >"$soak/all-logs.txt" 2>/dev/null || true
 restarts=$(grep -a -c "Restarting after" "$soak/all-logs.txt" || true)
+# A restart survived when the run after it logged in again in the same
+# process.
+survived=$(for log in "$soak"/logs/Log-*.txt; do
+  awk '/Restarting after/ { pending = 1 } /Authenticated at RT server/ && pending { n++; pending = 0 } END { print n + 0 }' "$log"
+done | awk '{ n += $1 } END { print n + 0 }')
 reports=$(cat "$soak"/reports/* 2>/dev/null | grep -a -c -E "WARNING: ThreadSanitizer|ERROR: AddressSanitizer|runtime error:" || true)
 echo
 echo "==== soak: $seconds s, seed $seed, preset $preset ===="
 echo "program runs:                $runs ($closes closed as the close button does, $selfEnded ended by themselves)"
-echo "restarts survived:           $restarts"
+echo "restarts:                    $restarts asked for, $survived followed by a new login in the same process"
 echo "  by reason:"
 grep -a -o "Exiting: [A-Z_ ]*" "$soak/all-logs.txt" | sort | uniq -c | sed 's/^/   /'
 echo "faults injected:             $injectedTotal"
