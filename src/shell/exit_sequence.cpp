@@ -15,8 +15,10 @@
 #include "platform/ui/ui.h"
 #include "shell/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/start_up.h"
 #include "shell/status_window.h"
 #include "shell/time_shift.h"
+#include "shell/traffic_run.h"
 #include "shell/window_controls.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/sim_link.h"
@@ -65,13 +67,24 @@ void lf_restartCountdown(std::uint32_t seconds) {
 }
 
 // The readers get their stop flags and a moment to end before the logout,
-// so no request of theirs crosses it.
+// and are joined, so no request of theirs crosses it and the logout's
+// change of the login id meets no reader. The start-up thread logs in and
+// starts the readers under g_runStartMutex: held here, a login in progress
+// has ended and no new one or reader starts.
 void lf_logOut() {
-    if (g_rtWeatherClient.guid.empty())
+    std::lock_guard runStart(g_runStartMutex);
+    const bool loggedIn = !g_rtWeatherClient.guid.empty();
+    if (loggedIn) {
+        g_rtWeatherClient.requestStop();
+        g_rtTrafficClient.requestStop();
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
+    }
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    if (!loggedIn)
         return;
-    g_rtWeatherClient.requestStop();
-    g_rtTrafficClient.requestStop();
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
+    // The main loop's parked-traffic fetch sends the login id too.
+    std::lock_guard lock(g_trafficMutex);
     gf_deauthenticateRt();
 }
 
@@ -114,8 +127,13 @@ void lf_settingsForFinish() {
 }
 
 // The run's threads must have ended before their state is reset; the wait
-// for the workers normally covers that, these joins make sure of it.
+// for the workers normally covers that, these make sure of it. The start-up
+// thread (with the main loop) first: it starts the others, and a previous
+// run's one left running would enter a main loop of its own on the reset
+// state. Its waits all end on the exit flag, which is still set.
 void lf_joinRunThreads() {
+    gf_waitForStartUpEnd();
+    std::lock_guard runStart(g_runStartMutex);
     gf_stopWeatherReader();
     gf_stopTrafficReader();
     if (g_simClientThread.joinable()) {
@@ -190,8 +208,12 @@ void lf_finalExit(std::uint32_t delaySeconds) {
         gf_logLine(fmt::format("User closed {}", g_shortName));
         g_userClosed.store(1);
     }
-    if (g_simClientThread.joinable())
-        g_simClientThread.request_stop();
+    {
+        // The start-up thread may be starting the link thread just now.
+        std::lock_guard runStart(g_runStartMutex);
+        if (g_simClientThread.joinable())
+            g_simClientThread.request_stop();
+    }
     g_liveTitleCache.clear();
     gf_removeFlightPlanFolder();
     if (restart)

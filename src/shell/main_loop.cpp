@@ -43,7 +43,6 @@
 #include <ctime>
 #include <thread>
 
-std::mutex g_trafficMutex;
 std::atomic<bool> g_flightPaused{false};
 std::atomic<std::uint8_t> g_renewalPhase{0};
 
@@ -224,17 +223,21 @@ void lf_runLoop() {
     struct TimerPeriod {
         ~TimerPeriod() { win32::timeEndPeriod(1); }
     } timerPeriod;
+    // The exit sequence changes the lists once the loop has stopped calling
+    // into the traffic manager: the flags are tested under the lock it takes
+    // for that, in the same hold as the next wake's tick, so no tick follows
+    // its changes.
+    std::unique_lock lock(g_trafficMutex);
     for (;;) {
-        {
-            std::lock_guard lock(g_trafficMutex);
-            lf_tick();
-        }
+        lf_tick();
+        lock.unlock();
         if (std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() > 0)
             std::this_thread::sleep_until(deadline);
         // Once a second, when the per-second data has just arrived, the
         // deadline is taken from now again; otherwise it advances by one
         // wake, so short overruns are caught up without drift.
         deadline = g_newSimData.load() != 0 ? Clock::now() + kWake : deadline + kWake;
+        lock.lock();
         if (gf_exitRequested())
             break;
     }

@@ -11,21 +11,16 @@
 // within one wake of an exit flag.
 //
 // Threads: the start-up thread runs everything here. Each wake's work holds
-// g_trafficMutex, which the exit sequence takes for its changes of the
-// traffic manager's lists, so the two never change them at the same time.
-// Lock order: g_trafficMutex before every lock of the traffic manager and
-// the simulator link.
+// the traffic manager's g_trafficMutex (traffic/traffic.h), which the exit
+// sequence takes for its changes of the traffic manager's lists, so the two
+// never change them at the same time. Lock order: g_trafficMutex before
+// every lock of the traffic manager and the simulator link.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // Unit main_loop.cpp.
-// Guards the traffic manager's lists and queues between the start-up thread
-// (each wake of the main loop, the parking steps of the traffic run start)
-// and the exit thread (its removals and the parking clear-up).
-extern std::mutex g_trafficMutex;
 // The flight is paused (no flight running). Set by the pause pass, cleared
 // by the per-second work and the restart; start-up thread, and the exit
 // thread after the loop ended.

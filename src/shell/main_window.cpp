@@ -38,11 +38,14 @@ void lf_close() {
     gf_requestExit(ExitReason::userClosedSim, 0);
 }
 
+// One start-up thread at a time: the assignment asks a previous one to stop
+// and joins it (a restart posts this message only after it ended).
 void lf_startStartUpThread() {
     try {
+        gf_markStartUpBegun();
         g_startUpThread = std::jthread(lf_startUpORVL);
-        g_startUpThread.detach();
     } catch (const std::system_error& e) {
+        gf_markStartUpEnded();
         gf_showError(fmt::format("lf_startUpORVL: {}", e.what()));
         gf_requestExit(ExitReason::systemError, 0);
     }
@@ -114,6 +117,14 @@ int lf_runMainWindow(ui::Backend backend) {
     // it (and a worker ending with it) a moment before the process ends.
     for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
         std::this_thread::sleep_for(kWorkerEndPollInterval);
+    // A start-up thread still busy (a long scan) does not hold the process
+    // up: the end of the process ends it.
+    if (g_startUpThread.joinable()) {
+        if (gf_waitForStartUpEnd(std::chrono::milliseconds(0)))
+            g_startUpThread.join();
+        else
+            g_startUpThread.detach();
+    }
     return code;
 }
 

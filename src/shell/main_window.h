@@ -29,8 +29,8 @@ inline constexpr std::uint32_t WM_APP_FINISH = ui::WM_APP + 2;  // save the posi
 // The name of the single-instance mutex.
 inline constexpr const char* g_instanceMutexName = "Local\\$Orvalin$";
 
-// The start-up thread: replaced and detached at once by each WM_APP_STARTUP
-// (GUI thread), so it holds no thread between messages.
+// The start-up thread: replaced by each WM_APP_STARTUP, which joins the one
+// before (GUI thread); joined when the message loop has ended.
 extern std::jthread g_startUpThread;
 // The simulator link thread: started by the traffic run start (start-up
 // thread), asked to stop by the exit sequence (exit thread). Joined when the

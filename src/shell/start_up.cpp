@@ -30,14 +30,30 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <mutex>
 #include <thread>
 
 std::atomic<bool> g_referenceDataLoaded{false};
 
 namespace {
+
+// Whether a start-up thread runs: set by WM_APP_STARTUP (GUI thread),
+// cleared by the thread as its last step, waited on by the exit thread.
+std::mutex g_startUpStateMutex;
+std::condition_variable g_startUpEnded;
+bool g_startUpRunning = false;
+
+// Marks the start-up ended however its body left.
+struct StartUpEnd {
+    StartUpEnd() = default;
+    StartUpEnd(const StartUpEnd&) = delete;
+    StartUpEnd& operator=(const StartUpEnd&) = delete;
+    ~StartUpEnd() { gf_markStartUpEnded(); }
+};
 
 namespace fs = std::filesystem;
 
@@ -180,10 +196,34 @@ void lf_initialiseRun() {
 
 void lf_startUpORVL() {
     pthread_setname_np(pthread_self(), "StartUp");
+    // Declared first, so it is the last to act: nothing of this thread
+    // touches the run's state once a restart saw it ended.
+    const StartUpEnd ended;
     ActiveThreadCount counted;
     try {
         lf_runStartUp();
     } catch (...) {
         gf_reportException("lf_startUpORVL");
     }
+}
+
+void gf_markStartUpBegun() {
+    std::lock_guard lock(g_startUpStateMutex);
+    g_startUpRunning = true;
+}
+
+void gf_markStartUpEnded() {
+    std::lock_guard lock(g_startUpStateMutex);
+    g_startUpRunning = false;
+    g_startUpEnded.notify_all();
+}
+
+bool gf_waitForStartUpEnd(std::chrono::milliseconds limit) {
+    std::unique_lock lock(g_startUpStateMutex);
+    return g_startUpEnded.wait_for(lock, limit, [] { return !g_startUpRunning; });
+}
+
+void gf_waitForStartUpEnd() {
+    std::unique_lock lock(g_startUpStateMutex);
+    g_startUpEnded.wait(lock, [] { return !g_startUpRunning; });
 }

@@ -13,19 +13,34 @@
 // exception reporter).
 //
 // Threads: the start-up thread, counted in g_activeThreads while it runs.
+// One start-up thread runs at a time: WM_APP_STARTUP marks it begun before
+// starting it and joins the one before, and the thread marks its own end;
+// the exit sequence of a restart waits for that end before it resets the
+// run's state and posts the next WM_APP_STARTUP.
 #pragma once
 
 #include "core/parameter.h"
 
 #include <atomic>
+#include <chrono>
 
 // The data base and the fixes file have been read; once per process, so a
 // restart does not read them again. Start-up thread only (tests reset it).
 extern std::atomic<bool> g_referenceDataLoaded;
 
 // The body of the start-up thread. Catches everything and hands it to the
-// central exception reporter.
+// central exception reporter; its last step marks the start-up ended.
 void lf_startUpORVL();
+// A start-up thread is about to start (GUI thread, before the thread).
+void gf_markStartUpBegun();
+// The start-up thread's last step; also the GUI thread's when the thread
+// could not be started.
+void gf_markStartUpEnded();
+// Waits until no start-up thread runs, at most limit; true when none runs.
+// Any thread.
+bool gf_waitForStartUpEnd(std::chrono::milliseconds limit);
+// The same without a limit: the start-up's waits all end on the exit flags.
+void gf_waitForStartUpEnd();
 // Settings, folders, key, updates, reference data and install path; every
 // failure is thrown to the caller.
 void lf_initialiseRun();

@@ -34,10 +34,21 @@
 #include <thread>
 
 TrafficRunWaits g_trafficRunWaits;
+std::mutex g_runStartMutex;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Runs step unless an exit began; false when it did.
+template <typename Step>
+bool lf_unlessExiting(Step step) {
+    std::lock_guard lock(g_runStartMutex);
+    if (gf_exitRequested())
+        return false;
+    step();
+    return true;
+}
 
 // Copies the link's latest user state into the main loop's copy (asking
 // the simulator for a fresh one) and publishes it to the readers.
@@ -53,7 +64,7 @@ bool lf_positionKnown() {
     return !gf_isAtOrigin(user.latitude, user.longitude);
 }
 
-void lf_prepareRun() {
+bool lf_prepareRun() {
     ui::setTopmost(ALWAYS_ON_TOP.get());
     gf_initSimQueues();
     gf_reserveTrafficContainers();
@@ -74,7 +85,7 @@ void lf_prepareRun() {
     }
     // Only one link thread at a time: assigning asks a previous one to stop
     // and joins it first.
-    g_simClientThread = std::jthread(SimClient);
+    return lf_unlessExiting([] { g_simClientThread = std::jthread(SimClient); });
 }
 
 void lf_restrictTimeShiftToProfessional() {
@@ -89,13 +100,19 @@ void lf_restrictTimeShiftToProfessional() {
     gf_invalidateBand(StatusBand::status);
 }
 
+// The login id is written on this thread (the login); only a restart's
+// reset, after this thread has ended, clears it.
 void lf_waitForLogin() {
-    for (int pass = 0; pass < g_trafficRunWaits.loginPasses && g_rtWeatherClient.guid.empty(); ++pass)
+    for (int pass = 0;
+         pass < g_trafficRunWaits.loginPasses && g_rtWeatherClient.guid.empty() && !gf_exitRequested();
+         ++pass)
         std::this_thread::sleep_for(g_trafficRunWaits.loginPass);
 }
 
 void lf_waitForQnh() {
-    for (int pass = 0; pass < g_trafficRunWaits.qnhPasses && g_statusWindow.qnh.load() == 0; ++pass) {
+    for (int pass = 0;
+         pass < g_trafficRunWaits.qnhPasses && g_statusWindow.qnh.load() == 0 && !gf_exitRequested();
+         ++pass) {
         std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.qnhPass);
         lf_completeReRead();
     }
@@ -111,8 +128,18 @@ void lf_waitForTraffic() {
         gf_logLine("No traffic in this region?");
 }
 
+// The main loop begins only once the Traffic Reader's buffered start has
+// handed over its last slice or failed: the reader matches those slices
+// into the live aircraft itself. The reader raises the flag however it ends,
+// and its request has a time-out, so this wait has an end without a count.
+void lf_waitForBufferedStart() {
+    while (!g_rtTrafficClient.bufferedStartDone.load() && !gf_exitRequested())
+        std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.trafficPass);
+}
+
 void lf_runTrafficStart() {
-    lf_prepareRun();
+    if (!lf_prepareRun())
+        return;
     if (!lf_waitForUserAircraft())
         return;
     gf_flushLog();
@@ -128,24 +155,36 @@ void lf_runTrafficStart() {
         return;
     gf_setMainLoopActive(false);
     gf_updateTrafficBox();
-    gf_authenticateRt();
+    // The exit sequence reads the login id and logs out: a close during the
+    // login waits for it, and one before it prevents it.
+    if (!lf_unlessExiting(gf_authenticateRt))
+        return;
     gf_setStatusValue(g_statusWindow.trafficLamp, g_lampIdle, StatusBand::status);
     gf_setStatusValue(g_statusWindow.weatherLamp, g_lampIdle, StatusBand::status);
     lf_restrictTimeShiftToProfessional();
     lf_waitForLogin();
-    gf_startWeatherReader();
+    if (!lf_unlessExiting(gf_startWeatherReader))
+        return;
     lf_waitForQnh();
-    gf_startTrafficReader();
     const UserState user = g_userState.load();
-    g_rtTrafficClient.setReference(user.latitude, user.longitude);
+    if (!lf_unlessExiting([&user] {
+            g_rtTrafficClient.setReference(user.latitude, user.longitude);
+            gf_startTrafficReader();
+        }))
+        return;
     if (g_readerError.load() != 0) {
         gf_showError("Reader error");
         gf_requestExit(ExitReason::systemError, 0);
     }
     lf_waitForTraffic();
+    lf_waitForBufferedStart();
     gf_storeNowSlot(gf_currentDaySlot());
     {
+        // Under the lock the exit sequence takes for its removals: parked
+        // aircraft placed here are either placed before them or not at all.
         std::lock_guard lock(g_trafficMutex);
+        if (gf_exitRequested())
+            return;
         gf_updateParkAirport(true);
     }
     gf_flushLog();

@@ -9,10 +9,22 @@
 // ends (exit or restart).
 //
 // Threads: the start-up thread. The flags it waits on are atomics written
-// by the simulator link thread, the readers and the exit thread.
+// by the simulator link thread, the readers and the exit thread. Every wait
+// ends on the exit flags, and the login and the starts of the simulator link
+// and the readers test them under g_runStartMutex, so an exit or restart
+// never finds a thread of the run started behind its back.
 #pragma once
 
 #include <chrono>
+#include <mutex>
+
+// Unit traffic_run.cpp.
+// Orders the login and the starts of the simulator link and the readers
+// (start-up thread) against the exit sequence (exit thread), which reads the
+// login id and stops those threads. Once the exit sequence has held it, the
+// start logs in no more and starts nothing: it tests the exit flags under
+// it. Taken before g_trafficMutex.
+extern std::mutex g_runStartMutex;
 
 // The sequence; returns when the main loop has ended or the run could not
 // start (a failure is shown and ends the program with SYSTEM ERROR).

@@ -174,6 +174,10 @@ void gf_takeTrafficBatch(RtTrafficClient& client, std::uint32_t delaySeconds) {
     for (LiveTrafficRecord& record : batch)
         record.dueTick = static_cast<std::uint32_t>(base + lf_offsetTicks(record.time, median));
     if (delaySeconds != g_regularDelaySeconds) {
+        // The traffic run start holds the main loop back until the last
+        // slice is matched; the lock keeps the exit sequence, which may run
+        // meanwhile, out of the lists.
+        const std::lock_guard lock(g_trafficMutex);
         for (const LiveTrafficRecord& record : batch)
             gf_matchTrafficItem(record);
     } else {

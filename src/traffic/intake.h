@@ -7,7 +7,8 @@
 // through g_pendingLiveItems, only while the main loop takes batches and has
 // taken the previous one; otherwise it is dropped. The five history slices of
 // the first, buffered request (delays 0 to 24 s) are matched at once on the
-// Traffic Reader thread, before the main loop runs.
+// Traffic Reader thread under g_trafficMutex, before the main loop runs (the
+// traffic run start waits for them).
 //
 // Matching finds the live aircraft with the record's hex id and appends the
 // record's position as its next sample, after filters against implausible
@@ -32,7 +33,8 @@ inline constexpr std::uint32_t g_regularDelaySeconds = 30;
 
 // Stamps and hands on the client's batch (client.live), which is empty
 // afterwards in every case; an empty batch sets client.timeStamp to 0.
-// Traffic Reader thread.
+// Traffic Reader thread; a buffered slice takes g_trafficMutex, so the
+// caller holds no lock of the traffic manager.
 void gf_takeTrafficBatch(RtTrafficClient& client, std::uint32_t delaySeconds);
 // Whether the main loop takes batches; under g_liveItemsMutex.
 void gf_setMainLoopActive(bool active);

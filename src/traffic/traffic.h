@@ -15,15 +15,16 @@
 // This header holds the containers of a traffic run and the two run-level
 // operations that prepare and clear them.
 //
-// Threads: only the main-loop thread touches the aircraft lists, the
-// creation and removal queues, the stand flags and the park airports. The
-// GUI thread raises request flags that the main loop carries out
-// (core/requests.h); FinalExit touches the containers only after the main
-// loop has stopped calling into the traffic manager (it tests
-// g_exitInProgress on every wake). Two exceptions: g_pendingLiveItems and
-// g_mainLoopActive cross from the Traffic Reader under g_liveItemsMutex, and
-// the buffered slices of the first traffic request are matched on the
-// Traffic Reader thread before the main loop starts. Lock order:
+// Threads: the aircraft lists, the creation and removal queues, the stand
+// flags and the park airports are changed under g_trafficMutex: by the
+// main-loop thread (each wake, and the parking steps of the traffic run
+// start before it), by FinalExit (its removals and the parking clear-up,
+// once the main loop has stopped calling into the traffic manager: the loop
+// tests the exit flags under the same lock) and by the Traffic Reader, which
+// matches the buffered slices of its first request before the main loop
+// starts. The GUI thread raises request flags that the main loop carries out
+// (core/requests.h). g_pendingLiveItems and g_mainLoopActive cross from the
+// Traffic Reader under g_liveItemsMutex. Lock order: g_trafficMutex before
 // g_simEventMutex or g_liveItemsMutex before g_simConnectMutex before the
 // message-line lock before the log lock.
 //
@@ -120,6 +121,10 @@ extern std::vector<LearnSlot> g_learnSlots;
 // collected them, taken over for the static parking.
 extern std::set<std::string> g_bufferedCallsigns;
 extern std::set<std::uint32_t> g_bufferedHexIds;
+
+// Guards the containers above between the main-loop thread, the exit thread
+// and the Traffic Reader's buffered start (see the top of this file).
+extern std::mutex g_trafficMutex;
 
 // The batch of records the main loop matches next, and whether the main loop
 // takes batches. Both only under g_liveItemsMutex (Traffic Reader and main

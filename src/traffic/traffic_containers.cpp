@@ -26,6 +26,8 @@ std::vector<LearnSlot> g_learnSlots;
 std::set<std::string> g_bufferedCallsigns;
 std::set<std::uint32_t> g_bufferedHexIds;
 
+std::mutex g_trafficMutex;
+
 std::vector<LiveTrafficRecord> g_pendingLiveItems;
 bool g_mainLoopActive = false;
 std::mutex g_liveItemsMutex;

@@ -219,9 +219,14 @@ TEST_F(StartUpTest, ALostScanFileIsRescannedAndACloseInTheMenusEndsTheRun) {
     // No simulator answers: the run waits for a flight until the user
     // closes the window.
     std::jthread startUp(lf_startUpORVL);
-    for (int i = 0; i < 1000 && !g_simClientThread.joinable(); ++i)
+    // The start-up starts the link thread under this lock.
+    const auto linkStarted = [] {
+        std::lock_guard lock(g_runStartMutex);
+        return g_simClientThread.joinable();
+    };
+    for (int i = 0; i < 1000 && !linkStarted(); ++i)
         std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(g_simClientThread.joinable()) << error();
+    ASSERT_TRUE(linkStarted()) << error();
     g_userClosed.store(1);
     startUp.join();
     g_simClientThread = std::jthread();

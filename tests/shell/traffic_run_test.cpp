@@ -233,8 +233,9 @@ class TrafficRunFailureTest : public TrafficRunStartTest,
 
 // A failure ends the start with its text on the message line and an exit
 // for a system error; a close while the simulator is in its menus ends it
-// quietly; a reader error met at the start is shown and ends the run once
-// the main loop has begun.
+// quietly; a reader error met at the start is shown and ends the run
+// before the main loop begins (the exit it asks for may already have removed
+// the AI objects, which a tick after it would bring back).
 TEST_P(TrafficRunFailureTest, EndsTheRunAsItsFailureAsks) {
     const StartFailureCase& c = GetParam();
     g_serviceKey = c.key;
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailureCase{"NoServiceDataBase", true, test::g_testServiceKey, 500, false,
                                        "sys error 500: No RT database connection", true, false, false},
                       StartFailureCase{"ReaderErrorAtTheStart", true, test::g_testServiceKey, 0, true,
-                                       "Reader error", true, true, true},
+                                       "Reader error", true, true, false},
                       StartFailureCase{"ClosedInTheMenus", false, test::g_testServiceKey, 0, false, nullptr,
                                        false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });

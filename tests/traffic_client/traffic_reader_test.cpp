@@ -9,12 +9,14 @@
 #include "traffic/intake.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
+#include "traffic_client/rt_request.h"
 #include "traffic_client/traffic_reader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -121,12 +123,14 @@ TEST_F(TrafficReaderTest, PollsThatReachNoServiceShowInTheWindowUntilItAnswersAg
     gf_startTrafficReader();
     ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); }));
     EXPECT_EQ(g_statusWindow.trafficUnanswered.load(), 0);
-    const std::string url = server.baseUrl();
-    // A loopback port nobody listens on: "Couldn't connect to server".
-    ::setenv("ORVL_SERVICE_URL", "http://127.0.0.1:1", 1);
+    // The service closes every connection before it answers ("Empty reply
+    // from server"). The address stays as it is: the reader reads it from the
+    // environment for each request, and changing the environment beside a
+    // running thread is a race.
+    server.faults().add(emu::dropFault("/v4/traffic"));
     EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 1; }));
     EXPECT_NE(test::logText().find("curl traffic code_t: "), std::string::npos);
-    ::setenv("ORVL_SERVICE_URL", url.c_str(), 1);
+    server.faults().clear();
     EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 0; }));
     gf_stopTrafficReader();
     EXPECT_EQ(g_readerError.load(), 0);
@@ -219,6 +223,27 @@ TEST_F(SlowTrafficReaderTest, StopDuringThePauseEndsQuietly) {
     EXPECT_EQ(g_exitReason.load(), ExitReason::notYetSet);
     EXPECT_TRUE(g_rtTrafficClient.bufferedStartDone.load());
     EXPECT_EQ(test::logText().find("===>"), std::string::npos) << test::logText();
+}
+
+// The service never answers: a stop abandons the request in flight, so the
+// end of the reader (and the exit that waits for it) does not wait for the
+// request's time-out.
+TEST_F(TrafficReaderTest, AStopAbandonsARequestTheServiceHangsOn) {
+    server.faults().add(emu::hangFault("/v4/traffic"));
+    g_rtTransferLimits.totalSeconds = 60;
+    logIn();
+    g_statusWindow.trafficLamp.store(0);
+    gf_startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_statusWindow.trafficLamp.load() == g_lampOk; }));
+    std::atomic<bool> stopped{false};
+    std::jthread stopper([&stopped] {
+        gf_stopTrafficReader();
+        stopped.store(true);
+    });
+    EXPECT_TRUE(waitFor([&stopped] { return stopped.load(); }, 10.0));
+    EXPECT_EQ(g_readerError.load(), 0);
+    EXPECT_NE(test::logText().find("buffer traffic code_t: abandoned, the reader stops"), std::string::npos)
+        << test::logText();
 }
 
 TEST_F(TrafficReaderTest, WithoutLoginTheReaderEndsWithCodeZero) {

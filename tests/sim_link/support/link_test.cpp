@@ -40,6 +40,16 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
+    {
+        // Each exit is recorded on a thread of its own: one the test asked
+        // for is waited for, and the list is emptied under the lock, so no
+        // recording meets the list's destruction at the process's end.
+        std::unique_lock lock(l_exitMutex);
+        l_exitWake.wait_for(lock, std::chrono::seconds(1),
+                            [] { return g_exitInProgress.load() == 0 || !l_exits.empty(); });
+        l_exits.clear();
+        g_exitInProgress.store(0);
+    }
     simconnect::gf_uninstallSimulator();
     sim.reset();
     test::FolderTest::TearDown();

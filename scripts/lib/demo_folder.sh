@@ -1,0 +1,98 @@
+# shellcheck shell=bash
+# The program folder of the demo, laid out for a run against the built-in
+# stand-ins; sourced by scripts/demo.sh and scripts/soak.sh.
+#
+# lf_layOutDemoFolder DEMO BIN makes, under the folder DEMO (emptied first):
+# program/ (reference data made from data/, docs), downloads/ (the data-base
+# archives, the published version and a stand file of Schiphol), packages/
+# (four installed liveries), roaming/ (settings: the 2020 simulator, a fresh
+# automatic livery scan, a fixed range of 40 nm; and a service key) and
+# local/. BIN is the build folder whose refdata_maker it runs. It sets
+# version (the program's version) and key (the service key) for the
+# caller's traffic scenario.
+
+lf_layOutDemoFolder() {
+  local demo=$1 bin=$2 all_hours codes code lat i day
+  rm -rf "$demo"
+  mkdir -p "$demo"/{program/docs,program/airports/my_simaddon2024,roaming/ORVL,roaming/InsideSystems,local,downloads/release}
+
+  # Reference data: what the program reads from its folder, and the archives it
+  # downloads at every start.
+  "$bin"/tools/refdata_maker/refdata_maker --data data --out "$demo/refdata" >"$demo/refdata.log"
+  cp -r "$demo/refdata/input" "$demo/program/"
+  cp "$demo/refdata/dbase.zip" "$demo/refdata/AIG-regcodes.zip" "$demo/downloads/"
+  # The published program version equals the built one: no update is offered.
+  version=$(grep -o 'gf_parseVersion("[0-9.]*")' src/core/version.cpp | grep -o '[0-9][0-9.]*')
+  printf '%s\r\n' "$version" >"$demo/downloads/release/version.json"
+  echo "The program folder of the demo." >"$demo/program/docs/README.txt"
+
+  # The stand file of Schiphol as the download server publishes it: a row of
+  # stands south-west of the user's, each with options of the installed
+  # liveries' airlines and types for every day and half-hour, so that static
+  # parked aircraft fill some of them.
+  all_hours=$(seq -s, 0 47)
+  {
+    printf '<?xml version="1.0"?>\n<meta>\n'
+    printf '\t<info name="author" value="ORVL demo" />\n\t<info name="version" value="%s" />\n' "$version"
+    printf '\t<info name="date" value="%s" />\n\t<info name="MSFS" value="2020" />\n</meta>\n' "$(date -u '+%b %d, %Y')"
+    printf '<parameters>\n\t<parameter name="airport_name" value="Amsterdam Schiphol" />\n'
+    printf '\t<parameter name="publisher" value="stock" />\n\t<parameter name="altitude" value="-11" />\n'
+    printf '\t<parameter name="num_parkpos" value="12" />\n\t<parameter name="Qf_real" value="61" />\n'
+    printf '\t<parameter name="Qf_soft" value="20" />\n</parameters>\n<parkpositions>\n'
+    codes=(KLM:B738 KLM:E190 EZY:A320 TRA:B738)
+    for i in $(seq 1 12); do
+      lat=$(awk -v i="$i" 'BEGIN { printf "%.6f", 52.3090 - i * 0.0006 }')
+      printf '\t<parkpos id="D%d" latitude="%s" longitude="4.761000" heading="90.0" radius="30.0" cargo="false" ramp="false">\n' "$i" "$lat"
+      code=${codes[$(( (i - 1) % 4 ))]}
+      for day in 1 2 3 4 5 6 7; do
+        printf '\t\t<opt reg="" airl="%s" type="%s" day="%d" hh="%s" />\n' "${code%:*}" "${code#*:}" "$day" "$all_hours"
+      done
+      printf '\t</parkpos>\n'
+    done
+    printf '</parkpositions>\n'
+  } >"$demo/stock_EHAM.xml"
+  mkdir -p "$demo/downloads/MSFS/archive/stock"
+  cp "$demo/stock_EHAM.xml" "$demo/downloads/MSFS/archive/stock/EHAM.xml"
+
+  # Installed liveries in the simulator's Community folder: the program scans
+  # them, and the embedded simulator reads the same titles as its installed
+  # aircraft.
+  lf_livery() { # folder type airline title registration
+    mkdir -p "$demo/packages/Community/$1/SimObjects/Airplanes/$1"
+    cat >"$demo/packages/Community/$1/SimObjects/Airplanes/$1/aircraft.cfg" <<EOF
+[VERSION]
+major = 1
+minor = 0
+
+[GENERAL]
+icao_type_designator = "$2"
+
+[FLTSIM.0]
+title = "$4"
+icao_airline = "$3"
+atc_id = "$5"
+atc_parking_types = "GATE"
+EOF
+  }
+  lf_livery demo-b738-klm B738 KLM "Demo B738 KLM" PH-BXA
+  lf_livery demo-a320-ezy A320 EZY "Demo A320 easyJet" G-EZUA
+  lf_livery demo-e190-klm E190 KLM "Demo E190 KLM Cityhopper" PH-EZA
+  lf_livery demo-b738-tra B738 TRA "Demo B738 Transavia" PH-HZA
+  mkdir -p "$demo/packages/Official/OneStore"
+
+  # Settings: the 2020 simulator with the packages folder above, a fresh
+  # automatic livery scan, a fixed range of 40 nm.
+  cat >"$demo/roaming/ORVL/parameters.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<parameters>
+  <parameter name="MSFS_2020" value="true"/>
+  <parameter name="MSFS_INSTALL_PATH" value="$demo/packages"/>
+  <parameter name="SCAN_LIVERIES" value="true"/>
+  <parameter name="LIG_AUTOMATIC" value="true"/>
+  <parameter name="AUTO_RANGE" value="false"/>
+  <parameter name="LATERAL_RANGE" value="40"/>
+</parameters>
+EOF
+  key="DEMO-KEY-$(date +%s)"
+  printf '{"License":"%s"}' "$key" >"$demo/roaming/InsideSystems/RealTraffic.lic"
+}
