@@ -28,6 +28,7 @@ const fs::path g_data = fs::path(ORVL_TEST_DATA_DIR) / "liveries";
 class ScanDriverTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         fs::create_directories("output/info");
         fs::create_directories("output/errors");

@@ -2,6 +2,8 @@
 
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_line.h"
+#include "support/program_state.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -30,10 +32,18 @@ TestFolders::TestFolders() {
     m_previous = fs::current_path();
     fs::current_path(m_work);
     gf_initFolders();
+    // What an earlier test left in the program's globals is not this test's.
+    gf_resetMessageLine();
+    defaultSettings();
+    endExit();
 }
 
 TestFolders::~TestFolders() {
     gf_closeLog();
+    // Also for plain tests that follow without folders of their own.
+    gf_resetMessageLine();
+    defaultSettings();
+    endExit();
     std::error_code ec;
     fs::current_path(m_previous, ec);
     if (!std::getenv("ORVL_KEEP_TEST_FOLDERS"))

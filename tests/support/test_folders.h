@@ -1,7 +1,11 @@
 // Each test gets its own temporary working folder and data folders, so tests
 // never touch the real home folder and can run in parallel. The fixture
-// changes into the working folder (each test runs in its own process) and
-// points the roaming and local application-data folders at its own.
+// changes into the working folder and points the roaming and local
+// application-data folders at its own. Since a test binary also runs whole,
+// in one process, it also puts the program-wide state no program reset
+// covers back to its start (message line, settings, exit flags) before and
+// after each test; fixtures reset their subsystem's run state with the
+// program's own reset functions.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -15,7 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TrafficContainersTest : public test::FolderTest {};
+class TrafficContainersTest : public test::FolderTest {
+protected:
+    // The containers as a restart leaves them, whatever ran before.
+    void SetUp() override { gf_resetTraffic(); }
+};
 
 // Fills every container a run uses, as a run in progress would have them.
 void lf_fillRun() {

@@ -4,6 +4,7 @@
 #include "core/data_base.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "traffic/park_airport_choice.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +18,9 @@ void AirportDataTest::SetUp() {
 }
 
 void AirportDataTest::TearDown() {
-    gf_clearStands();
+    // The park airport given up as the program does it: stands, handmade
+    // flag, traffic week and loaded flag back to their start values.
+    gf_leaveParkAirport();
     g_registrations.clear();
     FolderTest::TearDown();
 }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/sim_events.h"
+#include "traffic/traffic.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -35,11 +36,22 @@ std::size_t lf_dataOffset() {
 
 void LinkTest::SetUp() {
     gf_openLog();
+    // The link as a restart leaves it, and no simulator event of an earlier
+    // test waiting (the traffic manager's reset empties their queue).
+    gf_resetSimLink();
+    gf_resetTraffic();
+    {
+        std::lock_guard lock(l_exitMutex);
+        l_exits.clear();
+    }
     g_exitSequence = lf_recordExit;
     MSFS_2020.store(true);
 }
 
 void LinkTest::TearDown() {
+    // Before the simulator goes: the reset closes a connection the test left
+    // open, which must not outlive its simulator.
+    gf_resetSimLink();
     simconnect::gf_uninstallSimulator();
     sim.reset();
     test::FolderTest::TearDown();
