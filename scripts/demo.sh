@@ -231,11 +231,17 @@ for o in ours:
 print(f"{len(ours)} created by orvl")
 EOF
 echo
+# The simulator writes its world file as orvl closes its connection and as
+# the process ends, so this is the world orvl left behind. Objects that orvl
+# did not remove itself are taken out by the simulator when the connection
+# closes: they are counted apart.
 echo "-- AI objects left after the exit:"
 python3 - "$demo/world.json" <<'EOF' || true
 import json, sys
 world = json.load(open(sys.argv[1]))
 print(sum(1 for o in world["objects"] if o.get("owner")))
+print(f"(not removed by orvl, taken out by the simulator as the connection closed: "
+      f"{world.get('removed_with_connection', 0)})")
 EOF
 echo
 echo "The whole log: $log; the simulator's world: $demo/world.json"

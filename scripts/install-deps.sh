@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libcpp-httplib-dev libssl-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth x11-utils imagemagick zip unzip curl ca-certificates python3
+  xvfb xauth x11-utils libxtst6 imagemagick zip unzip curl ca-certificates python3
 )
 
 missing=()

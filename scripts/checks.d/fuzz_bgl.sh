@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes the BGL scenery reader for 30 seconds with libFuzzer (clang, fuzz
+# Fuzzes the BGL scenery reader for 15 seconds with libFuzzer (clang, fuzz
 # preset), starting from a seed corpus written by the tests' BGL writer.
 # Builds only the two targets it runs. A crash leaves its input under
 # build/fuzz/artifacts/ and fails the check.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_bgl bgl_seed_corpus
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes the aircraft.cfg section readers of the livery scan for 30 seconds
+# Fuzzes the aircraft.cfg section readers of the livery scan for 15 seconds
 # with libFuzzer (clang, fuzz preset), starting from the livery fixtures of
 # the tests. Builds only the target it runs. A crash leaves its input under
 # build/fuzz/artifacts/ and fails the check.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-15}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_cfg
 

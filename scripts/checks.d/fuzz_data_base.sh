@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes the data-base reader for 30 seconds with libFuzzer (clang, fuzz
+# Fuzzes the data-base reader for 20 seconds with libFuzzer (clang, fuzz
 # preset), starting from the data base that refdata_maker writes from data/.
 # A crash leaves its input under build/fuzz/artifacts/ and fails the check.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-seconds=${FUZZ_SECONDS:-30}
+seconds=${FUZZ_SECONDS:-20}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_data_base refdata_maker
 

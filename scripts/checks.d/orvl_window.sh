@@ -3,9 +3,11 @@
 # program folder: with no service key there, the start-up writes the key-file
 # template and stops with error 899 in the red message band; a screenshot is
 # saved (build/screenshots/orvl_window.png) and checked, and
-# SIGTERM ends the program through its exit sequence (exit code 0, the exit
-# lines in Log.txt, the log closed with the finish time). A second instance
-# started meanwhile is refused with exit code 255 and leaves Log.txt alone.
+# SIGTERM ends the program through its exit sequence (exit code 2, as the
+# error still stands; the exit lines in Log.txt, the log closed with the
+# finish time). Log.txt holds the error while the program still runs. A
+# second instance started meanwhile is refused with exit code 255, says so
+# on standard error and leaves Log.txt alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -58,14 +60,7 @@ done
 sleep 0.5
 grep -q "PROGRAM_VERSION" "$ORVL_ROAMING_DIR/ORVL/parameters.xml" || fail "the start-up wrote no parameters.xml"
 
-before=$(md5sum Log.txt)
-code=0
-"$program" || code=$?
-[ "$code" -eq 255 ] || fail "a second instance answered $code, expected 255"
-[ "$(md5sum Log.txt)" = "$before" ] || fail "a second instance touched Log.txt"
-
-# The start-up stops at the missing key, with the message band red (the
-# log holds the error once it is flushed at the exit).
+# The start-up stops at the missing key, with the message band red.
 band=""
 for _ in $(seq 50); do
   import -window ORVL "$out/orvl_window.png"
@@ -75,13 +70,22 @@ for _ in $(seq 50); do
 done
 [ "$band" = "FF0000" ] || fail "message band is #$band"
 [ -f RealTraffic.lic ] || fail "no key-file template written"
+# The error the window shows is already in the log the user is sent to.
+grep -q "Error 899: No RealTraffic license found" Log.txt || fail "error 899 is not in Log.txt while it is shown"
+
+# The running copy is idle now, so its Log.txt stays as it is.
+before=$(md5sum Log.txt)
+code=0
+"$program" 2>"$work/second.err" || code=$?
+[ "$code" -eq 255 ] || fail "a second instance answered $code, expected 255"
+grep -q "ORVL is already running" "$work/second.err" || fail "a second instance said nothing on standard error"
+[ "$(md5sum Log.txt)" = "$before" ] || fail "a second instance touched Log.txt"
 
 kill -TERM "$app"
 code=0
 wait "$app" || code=$?
 app=""
-[ "$code" -eq 0 ] || fail "SIGTERM ended the program with exit code $code"
-grep -q "Error 899: No RealTraffic license found" Log.txt || fail "no error 899 in Log.txt"
+[ "$code" -eq 2 ] || fail "SIGTERM ended the program with exit code $code, expected 2 (error 899 stands)"
 grep -q "Exiting: USER CLOSED SIM" Log.txt || fail "no exit line in Log.txt"
 grep -q "User closed ORVL" Log.txt || fail "no user-closed line in Log.txt"
 tail -n1 Log.txt | grep -Eq '^[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4}' ||

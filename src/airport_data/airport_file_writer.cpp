@@ -33,7 +33,9 @@ bool lf_appendParameters(pugi::xml_document& document, const AirportRecord& reco
     pugi::xml_node parameters = document.append_child("parameters");
     if (!parameters)
         return false;
-    const bool handmade = g_apfHandmade.load();
+    // A generated file describes the scenery alone: the handmade mark and
+    // the quality factors of the park airport's file never go into it.
+    const bool handmade = withParameters && g_apfHandmade.load();
     bool ok = gf_appendStringParameter(parameters, "airport_name", record.airport_name) &&
               gf_appendStringParameter(parameters, "publisher", record.publisher);
     if (handmade)
@@ -136,10 +138,13 @@ void lf_appendParkpositions(pugi::xml_node parkpositions, const AirportRecord& r
             lf_appendFullSet(parkpos, stand);
             continue;
         }
-        if ((stand.radiusChange || stand.cargoChange) && !stand.manual)
-            lf_appendReducedSet(parkpos, stand);
-        else if (stand.manual || handmade)
+        // A handmade file replaces the airport's stands when it is read, so
+        // every stand needs its place: a changed radius or cargo flag goes
+        // into the full set, never into the reduced one.
+        if (stand.manual || handmade)
             lf_appendFullSet(parkpos, stand);
+        else if (stand.radiusChange || stand.cargoChange)
+            lf_appendReducedSet(parkpos, stand);
         for (const StandOption& option : stand.options)
             if (option.inUse())
                 lf_appendOption(parkpos, option);

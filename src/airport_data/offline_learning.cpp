@@ -24,6 +24,11 @@ namespace {
 // asked: with the server down, each would wait for its connect time-out.
 constexpr int g_unreachableLimit = 3;
 
+// The copies of either simulator, whichever is selected (gf_tbloFolder
+// names the selected one's).
+const fs::path kTblo2020 = "TBLO";
+const fs::path kTblo2024 = "TBLO2024";
+
 // The questions of one offline-learning step to the maker's server.
 struct ServerQuestions {
     int unreachableInRow = 0;
@@ -87,9 +92,10 @@ void lf_copyForOfflineLearning() {
     const fs::path folder = gf_myThirdpartyFolder();
     const fs::path tblo = gf_tbloFolder();
     const std::vector<std::string> names = lf_generatedFiles(folder);
-    // Only the selected simulator's copies go; the other simulator's copies
-    // may still wait to be mailed.
-    fs::remove_all(tblo);
+    // Both simulators' copies of an earlier scan go: what this scan finds
+    // fit is gathered anew, and an old copy is not mailed twice.
+    fs::remove_all(kTblo2020);
+    fs::remove_all(kTblo2024);
     if (names.empty())
         return;
     fs::create_directories(tblo);

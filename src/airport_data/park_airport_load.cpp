@@ -94,6 +94,7 @@ std::string lf_readLoadedFile(const std::string& source, const pugi::xml_documen
                              lf_readParameterInt(document, "Qf_soft").value_or(-1));
 
     const fs::path learnedPath = lf_learnedFilePath(source, summary.publisher);
+    summary.learnedFile = learnedPath.string();
     if (learnedPath.empty() || !fs::exists(learnedPath)) {
         lf_defaultParkingPercentage();
     } else {

@@ -50,12 +50,16 @@ std::string gf_utf16ToUtf8(std::u16string_view text) {
 
 int gf_detectEncoding(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        gf_logLine(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), errno));
+    unsigned char bom[3] = {0, 0, 0};
+    if (in.is_open())
+        in.read(reinterpret_cast<char*>(bom), 3);
+    // A folder opens here but fails at its first read; it is no file either,
+    // as Windows says when asked to open one.
+    if (!in.is_open() || in.bad()) {
+        const int error = errno;
+        gf_logLine(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), error));
         return kEncodingNoFile;
     }
-    unsigned char bom[3] = {0, 0, 0};
-    in.read(reinterpret_cast<char*>(bom), 3);
     const auto got = in.gcount();
     if (got >= 2 && bom[0] == 0xFF && bom[1] == 0xFE)
         return kEncodingUtf16Le;

@@ -2,10 +2,17 @@
 //
 // Opened as the very first act of the program (after rotating the two older
 // generations Log0.txt and Log00.txt) and closed when the program finishes.
-// Every line is written whole under g_logMutex; only error lines are flushed
-// at once, so that they survive a crash. The writers add nothing but the line
-// end (CR LF on disk): no time stamp, no level. While the log is closed every
-// writer is a silent no-op.
+// Every line is written whole under g_logMutex. The writers add nothing but
+// the line end (CR LF on disk, also for a line break inside a text): no time
+// stamp, no level. While the log is closed every writer is a silent no-op.
+//
+// When a line reaches the disk: error lines at once; ordinary lines wait in
+// a buffer of the log's own, which a flusher thread hands to the file within
+// a quarter of a second of the first waiting line (so a burst of lines costs
+// one write, and a user who opens Log.txt sees every line of the last
+// second), and which a crash writes out before the process dies. The message
+// line flushes the log before it shows a text, so a message that sends the
+// user to the log never arrives before the lines it points at.
 #pragma once
 
 #include <atomic>
@@ -32,7 +39,7 @@ extern const std::string g_errorPrefix;
 void gf_openLog();
 // Flushes and closes the log; later writes are no-ops.
 void gf_closeLog();
-// Flushes the buffered ordinary lines (the 30-second task does this).
+// Hands the waiting ordinary lines to the file now.
 void gf_flushLog();
 
 void gf_logLine(std::string_view text);

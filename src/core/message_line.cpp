@@ -27,6 +27,8 @@ void gf_showError(const std::string& text) {
     g_messageLine.shownAt.store(0);
     g_messageLine.error = text;
     gf_log("Error " + text);
+    // An error often sends the user to Log.txt: its lines are there first.
+    gf_flushLog();
     lf_invalidateBand();
 }
 
@@ -39,6 +41,9 @@ void gf_showMessage(const std::string& text, bool log) {
     g_messageLine.shownAt.store(text.empty() ? 0 : std::max(g_messageLine.seconds.load(), 1));
     if (log && !text.empty())
         gf_log(text);
+    // A text may send the user to Log.txt: its lines are there first.
+    if (!text.empty())
+        gf_flushLog();
     lf_invalidateBand();
 }
 

@@ -4,6 +4,8 @@
 // shown, or one error text, which stays until cleared and hides information
 // while it is up. Any thread may show a text: it is stored under the
 // message-line mutex and the band is invalidated; only the painter draws.
+// Showing a text flushes the log first, so the lines a message points at are
+// in Log.txt before the user reads it.
 // Lock order: the message-line mutex before g_logMutex.
 //
 // gf_drawText is the painter's one way to draw text; it lives here with the

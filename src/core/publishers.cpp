@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -101,11 +102,12 @@ const RE2* lf_compiledPattern(std::size_t p, std::size_t e) {
     return g_publisherPatterns[p][e].get();
 }
 
-// The first list with an entry that occurs in the name, byte-wise.
+// The first list with an entry that occurs in the name, byte-wise. An empty
+// entry (two commas in a row in the data set) occurs in every name.
 std::size_t lf_firstSubstringList(std::string_view name) {
     for (std::size_t p = 0; p < g_publishers.size(); ++p)
         for (const std::string& entry : g_publishers[p])
-            if (!entry.empty() && entry.size() <= name.size() && name.find(entry) != std::string_view::npos)
+            if (entry.size() <= name.size() && name.find(entry) != std::string_view::npos)
                 return p;
     return g_publishers.size();
 }
@@ -139,6 +141,37 @@ std::string gf_publisherOf(std::string_view name) {
                                                                        : "unknown";
 }
 
+namespace {
+
+bool lf_isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The whole number at the start of the text as the standard text-to-int
+// conversion reads it: leading blanks skipped, an optional sign, the digits,
+// whatever follows ignored. Answers the failure's text, or nothing.
+const char* lf_leadingNumber(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    while (i < text.size() && lf_isBlank(text[i]))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    // Unsigned, so that a second sign is no digit.
+    std::uint32_t magnitude = 0;
+    const std::errc error = std::from_chars(text.data() + i, text.data() + text.size(), magnitude).ec;
+    if (error == std::errc::invalid_argument)
+        return "invalid stoi argument";
+    const std::int64_t signedValue = negative ? -std::int64_t{magnitude} : std::int64_t{magnitude};
+    if (error == std::errc::result_out_of_range || signedValue < std::numeric_limits<std::int32_t>::min() ||
+        signedValue > std::numeric_limits<std::int32_t>::max())
+        return "stoi argument out of range";
+    value = static_cast<std::int32_t>(signedValue);
+    return nullptr;
+}
+
+} // namespace
+
 bool gf_thirdpartyEntryMatches(std::string_view publisher, std::string_view icao, std::int32_t& number,
                                std::string_view entry) {
     if (icao.empty() || !entry.starts_with(icao))
@@ -148,14 +181,12 @@ bool gf_thirdpartyEntryMatches(std::string_view publisher, std::string_view icao
     // airport's entry.
     if (!rest.empty() && rest.front() >= 'A' && rest.front() <= 'Z')
         return false;
+    // The entry names this airport even when its number cannot be read: the
+    // airport is linked all the same, its number stays as it was.
     std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (rest.empty() || error != std::errc() || end != rest.data() + rest.size()) {
-        const char* reason = rest.empty()                              ? "no number"
-                             : error == std::errc::result_out_of_range ? "number out of range"
-                                                                       : "invalid number";
-        gf_logError(fmt::format("{} {} {} {}", publisher, icao, entry, reason));
-        return false;
+    if (const char* failure = lf_leadingNumber(rest, value)) {
+        gf_logError(fmt::format("{} {} {} {}", publisher, icao, entry, failure));
+        return true;
     }
     number = value;
     return true;

@@ -17,12 +17,13 @@ void gf_compilePublisherPatterns();
 bool gf_containsPattern(std::string_view text, std::string_view pattern);
 // The publisher (first entry of its g_publishers list) of the first list with
 // an entry that occurs in the name (byte-wise) or matches it as a pattern;
-// "unknown" when none does. An empty entry matches nothing.
+// "unknown" when none does. An empty entry matches every name.
 std::string gf_publisherOf(std::string_view name);
 // Whether an entry of a publisher's airport list ("EDDF12": ICAO code, then a
 // whole number) is the one for the ICAO code; on true, number receives the
-// entry's number. An entry for another code answers false; an entry for this
-// code whose number is missing or malformed is logged and answers false, so
-// that the caller never goes on with a stale number.
+// entry's number, read as the standard text-to-int conversion reads it (blanks
+// before it skipped, text after it ignored). An entry for another code
+// answers false; an entry for this code without a readable number is logged
+// and still answers true, leaving number as it was.
 bool gf_thirdpartyEntryMatches(std::string_view publisher, std::string_view icao, std::int32_t& number,
                                std::string_view entry);

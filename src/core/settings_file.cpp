@@ -174,10 +174,14 @@ void lf_readAll(pugi::xml_document& document, const SettingsLists& lists) {
             readString(s);
             return;
         }
-        // An empty livery folder has no place in the file.
+        // An empty livery folder has no place in the file; a later entry of
+        // the same name goes too, or the next read would take it instead.
         if (lf_readFolderParameter(s, document) && s.empty()) {
-            pugi::xml_node entry = lf_findEntry(document, s.name);
-            if (entry && entry.parent().remove_child(entry))
+            bool removed = false;
+            for (pugi::xml_node entry = lf_findEntry(document, s.name);
+                 entry && entry.parent().remove_child(entry); entry = lf_findEntry(document, s.name))
+                removed = true;
+            if (removed)
                 gf_logLine("Parameter " + s.name + " removed");
         }
     });

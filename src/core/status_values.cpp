@@ -65,6 +65,8 @@ void gf_resetStatusWindow() {
     w.avgFitLive.store(-1.0f);
     w.trafficLamp.store(g_lampStopped);
     w.weatherLamp.store(g_lampStopped);
+    w.trafficUnanswered.store(0);
+    w.weatherUnanswered.store(0);
     for (auto* counter : {&w.standUpdates, &w.liveCount, &w.parkedLive, &w.parkedStatic, &w.standCount})
         counter->store(0);
     w.maxPark.store(0);

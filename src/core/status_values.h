@@ -111,6 +111,12 @@ public:
     std::atomic<std::uint8_t> timeShiftAvailable{1};
     std::atomic<std::uint32_t> trafficLamp{g_lampStopped};
     std::atomic<std::uint32_t> weatherLamp{g_lampStopped};
+    // The reader's last request got no answer from the traffic service (it
+    // could not be reached, or sent nothing); cleared by the next answer.
+    // Written by each reader; while one is set the RT light is red and that
+    // reader's lamp text yellow, whatever the lamp values say.
+    std::atomic<std::uint8_t> trafficUnanswered{0};
+    std::atomic<std::uint8_t> weatherUnanswered{0};
     // Window copies of g_parkAirportLoaded, g_parkingBusy and the traffic
     // week of the park airport's file (RT_traffic_week).
     std::atomic<std::uint8_t> parkAirportLoaded{0};

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,6 +18,13 @@ constexpr std::size_t lf_bytesPerFileByte = 8;
 thread_local HugePageRegion* g_threadRegion = nullptr;
 
 void* lf_allocate(std::size_t size) {
+    // The library asks for a file's whole size plus one; a folder opened as a
+    // file reports a size near the largest offset. No allocator can meet a
+    // request beyond PTRDIFF_MAX: the load fails as out of memory, the same
+    // whatever malloc would do with it (the address sanitizer ends the
+    // program instead of answering null).
+    if (size > static_cast<std::size_t>(PTRDIFF_MAX))
+        return nullptr;
     if (g_threadRegion != nullptr) {
         if (void* block = g_threadRegion->allocate(size))
             return block;

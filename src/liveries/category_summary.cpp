@@ -20,6 +20,8 @@ namespace {
 
 // Switches a traffic category without liveries off (saved) and disables its
 // check box; the check box stays disabled until the window is made again.
+// The box shows the value it now has: a greyed tick would tell the user
+// that the category is still on.
 void lf_switchOffCategory(CheckBoxParameter& setting, const char* what) {
     if (setting.get()) {
         setting.store(false);
@@ -27,6 +29,7 @@ void lf_switchOffCategory(CheckBoxParameter& setting, const char* what) {
         gf_logLine(fmt::format("{} temporary switched off because you do not have {} installed", setting.name,
                                what));
     }
+    gf_showCheckBox(setting);
     gf_enableControl(setting, false);
 }
 

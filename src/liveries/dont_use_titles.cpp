@@ -63,8 +63,8 @@ void lf_readTxtDontUseLine(const fs::path& filePath, std::set<std::string>& seen
     const std::vector<std::string> pieces = gf_splitSemicolon(line);
     if (pieces.empty())
         return;
-    // A line with a ';' names codes for its title, even when it gives none.
-    if (pieces.size() == 1 && line.find(';') == std::string::npos) {
+    // One piece, with or without a ';' after it ("Title;"), is a title alone.
+    if (pieces.size() == 1) {
         const std::string& title = pieces.front();
         if (title.size() < 9)
             return;

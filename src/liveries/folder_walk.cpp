@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The result of one started scan task.
-using PendingScan = std::future<CfgScanResult>;
+// One started scan task: its result and the code fixes it made.
+struct PendingScan {
+    std::future<CfgScanResult> result;
+    std::shared_ptr<std::vector<std::string>> fixes;
+};
 
 bool lf_contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
@@ -33,16 +36,18 @@ bool lf_contains(const std::string& text, std::string_view part) {
 void lf_joinOldest(std::list<PendingScan>& pending, std::list<LiveryData>& store) {
     PendingScan scan = std::move(pending.front());
     pending.pop_front();
-    if (!scan.valid()) {
+    if (!scan.result.valid()) {
         gf_logLine("futs #1 not yet valid ...");
         return;
     }
     try {
-        CfgScanResult result = scan.get();
+        CfgScanResult result = scan.result.get();
         lf_takeScanResult(result, store);
     } catch (const std::exception& e) {
         gf_logError(fmt::format("liveries search aborted, futs outer, {}", e.what()));
     }
+    // The task has ended (its future is ready): its fixes are complete.
+    lf_appendCodeFixes(*scan.fixes);
 }
 
 // Hands the scan task of one aircraft.cfg to the workers. The worker that
@@ -51,11 +56,13 @@ void lf_joinOldest(std::list<PendingScan>& pending, std::list<LiveryData>& store
 void lf_queueScanTask(ScanWorkers& workers, std::list<PendingScan>& pending, std::int32_t folderIndex,
                       const fs::path& cfgPath, const std::string& pathText) {
     const bool ivao = lf_contains(pathText, "ivao_x-csl") || lf_contains(pathText, "IVAO_MTL");
-    auto task = std::make_shared<std::packaged_task<CfgScanResult()>>([ivao, folderIndex, cfgPath] {
+    auto fixes = std::make_shared<std::vector<std::string>>();
+    auto task = std::make_shared<std::packaged_task<CfgScanResult()>>([ivao, folderIndex, cfgPath, fixes] {
+        const TaskCodeFixes ownFixes(*fixes);
         return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfgPath)
                     : lf_searchLiveriesinFile(folderIndex, cfgPath);
     });
-    PendingScan scan = task->get_future();
+    PendingScan scan{task->get_future(), fixes};
     workers.run([task] {
         gf_waitForTaskSlot();
         g_runningTasks.fetch_add(1);

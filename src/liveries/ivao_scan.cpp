@@ -119,7 +119,8 @@ std::string lf_ivaoRegistration(const std::string& value, const std::string& tit
         return {};
     // The quoted value may hold blanks around a registration too short to be one.
     if (pieces.front().size() < MIN_REGISTRATION_LENGTH) {
-        gf_logLine(fmt::format("regcode: {}, has fewer than {} chars in title: {}", pieces.front(), MIN_REGISTRATION_LENGTH, title));
+        gf_logLine(fmt::format("regcode: {}, has fewer than {} chars in title: {}", pieces.front(),
+                               MIN_REGISTRATION_LENGTH, title));
         return {};
     }
     return pieces.front();
@@ -129,18 +130,18 @@ std::string lf_ivaoRegistration(const std::string& value, const std::string& tit
 // a key comes twice.
 bool lf_readIvaoKeys(IvaoSection& s, const std::vector<std::string>& lines, const std::string& where,
                      const std::string& folder, const std::string& header) {
-    std::string scratch;
     for (const auto& line : lines) {
+        // Fresh for every line: a key reader leaves it as it was for a key
+        // with an empty value, which must not inherit another key's value.
+        std::string value;
         if (s.title.empty()) {
-            if (lf_readTitle(line, scratch)) {
-                s.title = gf_trim(scratch);
-                if (s.title.size() != scratch.size())
-                    gf_logLine(
-                        fmt::format("removed spaces around title \"{}\" --> \"{}\"", scratch, s.title));
-                scratch.clear();
+            if (lf_readTitle(line, value)) {
+                s.title = gf_trim(value);
+                if (s.title.size() != value.size())
+                    gf_logLine(fmt::format("removed spaces around title \"{}\" --> \"{}\"", value, s.title));
                 continue;
             }
-        } else if (lf_readTitle(line, scratch)) {
+        } else if (lf_readTitle(line, value)) {
             lf_addIncompleteSection(where + " has more than one title key");
             return false;
         }
@@ -152,8 +153,8 @@ bool lf_readIvaoKeys(IvaoSection& s, const std::vector<std::string>& lines, cons
             return false;
         }
         if (s.atcId.empty()) {
-            if (lf_readAtcId(line, scratch)) {
-                s.atcId = lf_ivaoRegistration(scratch, s.title);
+            if (lf_readAtcId(line, value)) {
+                s.atcId = lf_ivaoRegistration(value, s.title);
                 continue;
             }
         } else if (lf_hasAtcIdKey(line)) {

@@ -161,12 +161,10 @@ void lf_readOfflineLine(RegcodeCounters& counters, const fs::path& filePath, con
     if (line.empty())
         return;
     const std::vector<std::string> pieces = gf_splitSemicolon(line);
-    const bool hasSeparator = line.find(';') != std::string::npos;
-    // "Title;" names codes but gives none: a slip, not a don't-use title.
-    const bool emptyCodes = (pieces.size() == 1 && hasSeparator) ||
-                            ((pieces.size() == 2 || pieces.size() == 3) && pieces[1].empty());
-    if (pieces.size() == 1 && !emptyCodes)
-        return; // a don't-use title, read by the don't-use reader
+    // An empty codes piece between two ';' is a slip worth reporting.
+    const bool emptyCodes = (pieces.size() == 2 || pieces.size() == 3) && pieces[1].empty();
+    if (pieces.size() == 1)
+        return; // a don't-use title ("Title" or "Title;"), read by the don't-use reader
     if (pieces.empty() || pieces.size() > 3 || emptyCodes) {
         g_regcodeReport.push_back(
             fmt::format("{}{} wrong format: {}", g_errorPrefix, filePath.string(), line));

@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -79,9 +78,7 @@ void lf_writeScanLists() {
                           fmt::format("{} invalid model code{}, see {}", n2, gf_pluralS(n2),
                                       lf_fullPath(g_invalidModelCodesPath)));
         if (!g_codeFixes.empty()) {
-            // The scan tasks add fixes in whatever order they finish; sorted,
-            // the file is the same for every run over the same folders.
-            std::sort(g_codeFixes.begin(), g_codeFixes.end());
+            // In the order the fixes were made, unlike the other lists.
             fs::create_directories(g_outputErrorsFolder);
             gf_writeLines(g_codeFixes, g_codeFixesPath);
             gf_logLine(

@@ -32,9 +32,35 @@ const fs::path g_skippedOnPriorityPath = "output/info/LiveriesSkippedOnPriority.
 const fs::path g_inlineRegcodesPath = "output/errors/InlineRegcodes.txt";
 const fs::path g_offlineRegcodesPath = "output/info/OfflineRegcodes.txt";
 
+namespace {
+
+// The fix list of the scan task running on this thread; null outside one.
+thread_local std::vector<std::string>* t_taskCodeFixes = nullptr;
+
+} // namespace
+
+TaskCodeFixes::TaskCodeFixes(std::vector<std::string>& fixes) : m_previous(t_taskCodeFixes) {
+    t_taskCodeFixes = &fixes;
+}
+
+TaskCodeFixes::~TaskCodeFixes() {
+    t_taskCodeFixes = m_previous;
+}
+
 void lf_addCodeFix(std::string line) {
+    if (t_taskCodeFixes != nullptr) {
+        t_taskCodeFixes->push_back(std::move(line));
+        return;
+    }
     std::lock_guard lock(g_codeFixesMutex);
     g_codeFixes.push_back(std::move(line));
+}
+
+void lf_appendCodeFixes(std::vector<std::string>& fixes) {
+    std::lock_guard lock(g_codeFixesMutex);
+    for (std::string& line : fixes)
+        g_codeFixes.push_back(std::move(line));
+    fixes.clear();
 }
 
 void lf_addInvalidModelCode(const std::string& code, const std::string& cfgPath) {

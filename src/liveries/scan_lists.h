@@ -48,8 +48,27 @@ extern const std::filesystem::path g_inlineRegcodesPath;  // written by the inde
 extern const std::filesystem::path g_offlineRegcodesPath; // written by the regcode sources
 
 // The appenders of the scan tasks; each takes its list's mutex for one append.
-// "Fix: {} found in {} changed into {}"
+// "Fix: {} found in {} changed into {}"; on a thread that holds a
+// TaskCodeFixes the line goes to that task's own list instead.
 void lf_addCodeFix(std::string line);
+
+// The fixes of one scan task, while that task runs on this thread. Fixes.txt
+// keeps the order in which the fixes were made, and tasks finish in any
+// order: the walk appends each task's fixes to g_codeFixes when it takes the
+// task's result, in the order it started the tasks, so the file is the same
+// whatever the number of workers.
+class TaskCodeFixes {
+public:
+    explicit TaskCodeFixes(std::vector<std::string>& fixes);
+    ~TaskCodeFixes();
+    TaskCodeFixes(const TaskCodeFixes&) = delete;
+    TaskCodeFixes& operator=(const TaskCodeFixes&) = delete;
+
+private:
+    std::vector<std::string>* m_previous;
+};
+// Appends a finished task's fixes to g_codeFixes under its mutex.
+void lf_appendCodeFixes(std::vector<std::string>& fixes);
 // "{:16} in {}"
 void lf_addInvalidModelCode(const std::string& code, const std::string& cfgPath);
 // "{:12} in {} " followed by the section's header line

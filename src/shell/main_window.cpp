@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/time_utils.h"
 #include "platform/win32/named_mutex.h"
+#include "shell/exit_code.h"
 #include "shell/exit_sequence.h"
 #include "shell/start_up.h"
 #include "shell/status_window.h"
@@ -54,7 +55,7 @@ void lf_finish() {
         gf_flushLog();
         gf_closeLog();
     }
-    ui::postQuit(0);
+    ui::postQuit(gf_finishExitCode());
 }
 
 void lf_appMessage(std::uint32_t message) {
@@ -103,7 +104,7 @@ int lf_runMainWindow(ui::Backend backend) {
         gf_logError(text);
         std::fprintf(stderr, "%s\n", text.c_str());
         ui::destroyMainWindow();
-        return 1;
+        return g_exitCodeStartFailed;
     }
     ui::installSignalHandlers();
     ui::postMessage(WM_APP_STARTUP);
@@ -120,8 +121,24 @@ int wWinMain(ui::Backend backend) {
     // Held until the process ends; the system frees it then, also after a
     // crash.
     static win32::NamedMutex instanceMutex;
-    if (!instanceMutex.create(g_instanceMutexName))
+    std::string lockProblem;
+    switch (instanceMutex.create(g_instanceMutexName)) {
+    case win32::MutexOutcome::created:
+        break;
+    case win32::MutexOutcome::alreadyExists:
+        // The running copy's log stays untouched: standard error is the only
+        // place left to say why this one ends.
+        std::fprintf(stderr, "%s is already running (another copy holds %s); this copy ends.\n",
+                     g_shortName.c_str(), instanceMutex.lockFile().c_str());
         return -1;
+    case win32::MutexOutcome::failed:
+        // Not knowing is no proof that another copy runs: go on, and say so.
+        lockProblem = fmt::format("{} cannot make its instance lock {} ({}), so it cannot tell whether "
+                                  "another copy runs",
+                                  g_shortName, instanceMutex.lockFile().string(), instanceMutex.problem());
+        std::fprintf(stderr, "%s\n", lockProblem.c_str());
+        break;
+    }
     // Every exit or restart request, from any subsystem, runs the shell's
     // exit sequence.
     g_exitSequence = FinalExit;
@@ -130,7 +147,11 @@ int wWinMain(ui::Backend backend) {
         gf_openLog();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", g_shortName.c_str(), e.what());
-        return 1;
+        return g_exitCodeStartFailed;
+    }
+    if (!lockProblem.empty()) {
+        gf_logError(lockProblem);
+        gf_showMessage("Warning: " + lockProblem, false);
     }
     return lf_runMainWindow(backend);
 }

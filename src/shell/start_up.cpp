@@ -156,9 +156,12 @@ void lf_initialiseRun() {
     gf_findServiceKey();
     if (!g_restarting.load())
         gf_checkProgramVersion();
+    // Two steps: a missing data set is fetched whatever the simulator, and a
+    // fresh start for the 2024 simulator asks for a newer one even right
+    // after that fetch (its version check decides).
     if (gf_addonFolderMissing())
         gf_updateAddonDataSet();
-    else if (!g_restarting.load() && !MSFS_2020.get())
+    if (!g_restarting.load() && !MSFS_2020.get())
         gf_updateAddonDataSet();
     gf_enableControls();
     PROGRAM_INSTALL_PATH.store(fs::current_path().string());

@@ -102,16 +102,21 @@ void lf_paintStatusBand(const TextCopies& t) {
         gf_drawText(278, 91, "# thirdp: ...", yellow);
 
     const bool rtConnected = w.rtConnected.load() != 0;
-    lf_fill({425, 30, 453, 112}, w.serviceNotYet.load() ? black : (rtConnected ? green : red));
+    // Logged in is not enough for green: a service that stopped answering
+    // shows as a failure at once, not when its aircraft have run out.
+    const bool weatherAnswers = w.weatherUnanswered.load() == 0;
+    const bool trafficAnswers = w.trafficUnanswered.load() == 0;
+    lf_fill({425, 30, 453, 112},
+            w.serviceNotYet.load() ? black : (rtConnected && weatherAnswers && trafficAnswers ? green : red));
     gf_drawText(430, 63, "RT", black);
     if (rtConnected) {
         gf_drawText(458, 35, t.serviceText, green);
         const std::uint32_t weather = w.weatherLamp.load();
         if (weather != g_lampStopped)
-            gf_drawText(458, 63, "Weather", weather == g_lampOk ? green : yellow);
+            gf_drawText(458, 63, "Weather", weather == g_lampOk && weatherAnswers ? green : yellow);
         const std::uint32_t traffic = w.trafficLamp.load();
         if (traffic != g_lampStopped)
-            gf_drawText(458, 91, "Traffic", traffic == g_lampOk ? green : yellow);
+            gf_drawText(458, 91, "Traffic", traffic == g_lampOk && trafficAnswers ? green : yellow);
     }
     lf_line(425, 29, 425, 112, black);
 }

@@ -18,6 +18,16 @@ constexpr std::size_t kShortestCallsign = 4;
 constexpr std::size_t kLongestCallsign = 8;
 constexpr std::size_t kIcaoCodeLength = 4;
 
+// Characters, not bytes, of a box's text (valid UTF-8): a typed letter
+// outside ASCII counts once, as the user sees it.
+std::size_t lf_characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 } // namespace
 
 void lf_blockCallsign() {
@@ -28,7 +38,8 @@ void lf_blockCallsign() {
             lf_unblockCallsign();
         return;
     }
-    if (text.size() < kShortestCallsign || text.size() > kLongestCallsign) {
+    const std::size_t length = lf_characterCount(text);
+    if (length < kShortestCallsign || length > kLongestCallsign) {
         gf_showMessage(fmt::format("callsign \"{}\" is not valid", text), true);
         gf_showStringParameter(BLOCK_CALLSIGN);
         return;
@@ -67,7 +78,7 @@ void lf_destinationEntered() {
         gf_showMessage("destination set to empty", true);
         return;
     }
-    if (text.size() != kIcaoCodeLength) {
+    if (lf_characterCount(text) != kIcaoCodeLength) {
         gf_showMessage(fmt::format("destination \"{}\" is not valid", text), true);
         gf_showStringParameter(DESTINATION);
         return;

@@ -101,11 +101,13 @@ void lf_waitForQnh() {
     }
 }
 
+// An exit ends the wait: a close while the service hangs must not wait
+// here, nor blame the region for the missing traffic.
 void lf_waitForTraffic() {
     const auto noTraffic = [] { return static_cast<std::int64_t>(g_rtTrafficClient.timeStamp.load()) == 0; };
-    for (int pass = 0; pass < g_trafficRunWaits.trafficPasses && noTraffic(); ++pass)
+    for (int pass = 0; pass < g_trafficRunWaits.trafficPasses && noTraffic() && !gf_exitRequested(); ++pass)
         std::this_thread::sleep_until(Clock::now() + g_trafficRunWaits.trafficPass);
-    if (noTraffic())
+    if (noTraffic() && !gf_exitRequested())
         gf_logLine("No traffic in this region?");
 }
 

@@ -82,6 +82,14 @@ void gf_queueClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uin
     lf_appendEvent(objectId, eventId, data);
 }
 
+bool gf_sendClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data) {
+    if (g_simStopSending.load() != 0 || objectId <= g_userObjectId.load())
+        return true;
+    std::lock_guard lock(g_simConnectMutex);
+    return !FAILED(SimConnect_TransmitClientEvent(g_simConnect, objectId, eventId, data, g_aiEventGroup,
+                                                  SIMCONNECT_EVENT_FLAG_DEFAULT));
+}
+
 void gf_requestAircraftInRange() {
     if (g_simStopSending.load() != 0)
         return;
@@ -109,7 +117,8 @@ void gf_setAiControls(std::uint32_t objectId, const AiControls& controls) {
     std::lock_guard lock(g_simConnectMutex);
     AiControls data = controls;
     if (FAILED(SimConnect_SetDataOnSimObject(g_simConnect, DEF_AI_CONTROLS, objectId,
-                                             SIMCONNECT_DATA_SET_FLAG_DEFAULT, 0, sizeof(AiControls), &data))) {
+                                             SIMCONNECT_DATA_SET_FLAG_DEFAULT, 0, sizeof(AiControls),
+                                             &data))) {
         gf_logError("SimConnect set AI controls fails");
         gf_countRequestError();
     }

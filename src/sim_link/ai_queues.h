@@ -109,9 +109,15 @@ void gf_queueLights(std::uint32_t objectId, std::uint32_t nav, std::uint32_t bea
                     std::uint32_t taxi, std::uint32_t strobes, std::uint32_t logo, std::uint32_t cabin);
 void gf_queueNavLight(std::uint32_t objectId, std::uint32_t value);
 void gf_queueCabinLight(std::uint32_t objectId, std::uint32_t value);
-// Any other control event (spoilers, engines, gear, flaps, throttle, the
-// all-lights toggle) with its data.
+// Any other control event (spoilers, engines, gear, flaps, throttle) with its
+// data.
 void gf_queueClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data);
+// Sends a control event to an AI object at once under g_simConnectMutex
+// (which the caller must not hold) instead of with the next frame: the
+// all-lights toggle of a new object goes out in the tick that counts it.
+// False when the send failed; the caller logs it. Nothing is sent while
+// sending is stopped or to an object at or below the user's id.
+bool gf_sendClientEvent(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t data);
 
 // Data definition 401: the spoiler handle and both throttle levers, percent.
 struct AiControls {

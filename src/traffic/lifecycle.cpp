@@ -298,8 +298,9 @@ void gf_allLightsToggle(bool& finished, SimEvent& followUp) {
     if (followUp.followUpTicks < kFollowUpEnd) {
         ++followUp.followUpTicks;
         if (followUp.kind == SIM_EVENT_LIVE_CREATED &&
-            (followUp.followUpTicks == 50 || followUp.followUpTicks == 100))
-            gf_queueClientEvent(followUp.objectId, CLIENT_EVENT_ALL_LIGHTS_TOGGLE, 0);
+            (followUp.followUpTicks == 50 || followUp.followUpTicks == 100) &&
+            !gf_sendClientEvent(followUp.objectId, CLIENT_EVENT_ALL_LIGHTS_TOGGLE, 0))
+            gf_logError("SimConnect gf_allLightsToggle fails");
         return;
     }
     // An entry whose aircraft is gone is dropped too: a later aircraft may

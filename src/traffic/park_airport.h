@@ -17,12 +17,17 @@
 #include <string>
 
 // The summary of the park airport's file: its airport_name, publisher and
-// altitude parameters. Cleared (empty texts, altitude 0) before each load,
-// filled by gf_readApf; read when the learned file is saved.
+// altitude parameters, and the learned file the load looked for. Cleared
+// (empty texts, altitude 0) before each load, filled by gf_readApf; read when
+// the learned file is saved.
 struct ApfSummary {
     std::string name;
     std::string publisher;
     std::int32_t altitude = 0; // feet
+    // Where the save writes, so that the next load of the same file reads
+    // what was saved even when the file's publisher does not match its
+    // folder; empty when the load looked for none.
+    std::string learnedFile;
 };
 
 // The traffic manager's one summary. Main-loop thread only.

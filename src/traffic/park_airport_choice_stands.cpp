@@ -173,14 +173,13 @@ std::string gf_loadParkAirportStands() {
     const ParkAirportPlace place = gf_parkAirportPlace();
     const std::string source = gf_findAirportFile(place.icao);
     std::string answer;
+    QualityWord quality = g_noQuality;
     if (source.empty()) {
         answer = fmt::format("{} not found", place.icao);
     } else {
         g_apfSummary = ApfSummary{};
-        QualityWord quality = g_noQuality;
         answer = gf_readApf(source, g_apfSummary, quality);
         if (answer.empty()) {
-            lf_setSoftLearning(quality);
             lf_rememberUserStand(place);
             {
                 const std::lock_guard lock(g_standsMutex);
@@ -189,6 +188,9 @@ std::string gf_loadParkAirportStands() {
             lf_takeReservedStand(place);
         }
     }
+    // Also after a failed load: an airport without stands is no good list,
+    // so the box that a good airport before it disabled is usable again.
+    lf_setSoftLearning(answer.empty() ? quality : g_noQuality);
     gf_setStatusValue(g_statusWindow.airportFileOk, answer.empty() ? 1 : 0, StatusBand::parking);
     gf_setStatusText(&StatusWindowState::parkAirportName, g_apfSummary.name, StatusBand::parking);
     g_standUpdates = 0;
@@ -212,17 +214,22 @@ void gf_saveLearnedUpdates() {
     const fs::path folder = lf_learnedFolderFor(record.publisher);
     if (folder.empty() || !gf_isPlainName(record.ICAO) || record.ICAO.empty())
         return;
-    fs::create_directories(folder);
-    const fs::path path = folder / gf_airportXmlName(record.ICAO);
-    if (gf_saveAirportFile(record, path, true))
-        gf_showMessage(fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
-                                   handmade ? " handmade" : "", path.string(), g_standUpdates,
-                                   gf_pluralS(g_standUpdates),
-                                   g_parkingChanged.load() ? "and one or more parameter changes" : ""),
-                       true);
-    else
-        gf_showMessage(fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()),
-                       true);
+    // The file the load read, so that the next load reads what is saved.
+    const fs::path path = g_apfSummary.learnedFile.empty() ? folder / gf_airportXmlName(record.ICAO)
+                                                           : fs::path(g_apfSummary.learnedFile);
+    fs::create_directories(path.parent_path());
+    const std::string result =
+        gf_saveAirportFile(record, path, true)
+            ? fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
+                          handmade ? " handmade" : "", path.string(), g_standUpdates,
+                          gf_pluralS(g_standUpdates),
+                          g_parkingChanged.load() ? "and one or more parameter changes" : "")
+            : fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string());
+    // Logged here, not by the message line, which neither shows nor logs
+    // information while an error is up: the log must tell what became of
+    // the learned file in any case.
+    gf_log(result);
+    gf_showMessage(result, false);
 }
 
 void gf_leaveParkAirport() {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -73,6 +74,18 @@ void gf_saveReservedStand() {
         lines.push_back(lf_entryLine(first));
         gf_log(fmt::format("{}:{} new entry", kFileName, lines.back()));
     }
+    // The read takes an airport's first usable line and skips the later
+    // ones; sorted, a later one could come first and take its place.
+    std::vector<std::string> codes;
+    std::erase_if(lines, [&codes](const std::string& line) {
+        const std::vector<std::string> fields = gf_splitComma(line);
+        if (fields.empty() || fields.size() >= 3)
+            return false;
+        if (std::find(codes.begin(), codes.end(), fields.front()) != codes.end())
+            return true;
+        codes.push_back(fields.front());
+        return false;
+    });
     std::sort(lines.begin(), lines.end());
     if (!gf_writeLines(lines, g_myParkAirportsPath))
         gf_logError(fmt::format("could not write {}", g_myParkAirportsPath.string()));
@@ -130,18 +143,32 @@ void lf_addThirdpartyAirports(std::vector<ParkAirport>& airports) {
             fmt::format("{} park airport{} added from my_thirdparty folder(-s) ", added, gf_pluralS(added)));
 }
 
+// The file's lines; false when it is missing or cannot be read. A file that
+// opens but fails at its first byte (a folder of that name) is no list
+// either, which the first read tells.
+bool lf_readListLines(std::vector<std::string>& lines) {
+    std::ifstream in(g_myParkAirportsPath, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    in.peek();
+    if (in.bad())
+        return false;
+    in.clear();
+    lines.reserve(64);
+    gf_readLines(in, lines);
+    return true;
+}
+
 } // namespace
 
 bool gf_readParkAirports() {
     std::vector<ParkAirport> airports;
     bool known = true;
-    FileLines file{g_myParkAirportsPath, {}};
-    if (!std::filesystem::exists(g_myParkAirportsPath)) {
+    std::vector<std::string> lines;
+    if (!lf_readListLines(lines))
         gf_log(g_myParkAirportsPath.string() + " not found");
-    } else if (std::vector<std::string>* lines = gf_readFile(file, 64)) {
-        for (const std::string& line : *lines)
-            known = lf_readParkAirportLine(line, airports) && known;
-    }
+    for (const std::string& line : lines)
+        known = lf_readParkAirportLine(line, airports) && known;
     if (!airports.empty())
         gf_log(fmt::format("{} park airport{} read from \"{}\"", airports.size(), gf_pluralS(airports.size()),
                            kFileName));

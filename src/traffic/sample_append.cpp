@@ -20,7 +20,7 @@
 
 namespace {
 
-// The most samples an aircraft may have queued; more means it is not
+// The most samples an aircraft may have queued; one more means it is not
 // flown any more.
 constexpr std::size_t kMaxQueuedSamples = 200;
 // Distances in nautical miles (metres in brackets).
@@ -360,7 +360,7 @@ void gf_endExtrapolation(LiveAircraft& aircraft) {
 }
 
 void lf_appendSample(LiveAircraft& aircraft, TrafficSample sample) {
-    if (aircraft.samples.size() > kMaxQueuedSamples) {
+    if (aircraft.samples.size() >= kMaxQueuedSamples) {
         gf_removeAiAircraft(aircraft);
         return;
     }

@@ -55,7 +55,7 @@ void lf_markBack(Stand& stand, HalfHourSlot slot, std::int32_t count, std::uint3
 // The aircraft was last recorded late on the day before and leaves early on
 // this one: the half-hours after the recorded one go to the option that
 // received it (without a callsign, which belongs to that day's visit), those
-// of today before the present one to today's option, with the callsign.
+// of today before the present one to today's new option, with the callsign.
 void lf_markAcrossMidnight(Stand& stand, const StandLearning& last, HalfHourSlot slot, std::uint32_t today,
                            const std::string& callsign) {
     for (std::int32_t hh = last.slot.hh + 1; hh < g_halfHoursPerDay; ++hh)
@@ -66,22 +66,24 @@ void lf_markAcrossMidnight(Stand& stand, const StandLearning& last, HalfHourSlot
 
 // Step 6 of the learning with tracking, for an aircraft that has a tracking
 // entry at another half-hour: fills the half-hours since that entry when it
-// lies at most five half-hours back.
-void lf_fillSinceLastRecord(Stand& stand, StandLearning& last, HalfHourSlot slot, const StandOption& option,
-                            const std::string& callsign) {
+// lies at most five half-hours back. optionNumber is today's option, found
+// for this weekday and registration.
+void lf_fillSinceLastRecord(Stand& stand, StandLearning& last, HalfHourSlot slot, std::uint32_t optionNumber,
+                            const LiveAircraft& aircraft, bool soft) {
     const std::uint32_t dayBefore = slot.day == 1 ? 7 : slot.day - 1;
     for (std::int32_t g = 1; g <= kMarkBackLimit; ++g) {
         if (last.slot.day == slot.day && (last.slot.hh + g) % g_halfHoursPerDay == slot.hh) {
-            lf_markBack(stand, slot, g, option.number, callsign);
+            lf_markBack(stand, slot, g, optionNumber, aircraft.callsign);
             last.slot = slot;
             return;
         }
         if (last.slot.day == dayBefore && slot.hh - last.slot.hh + g_halfHoursPerDay == g) {
-            // Today's option already exists (it was found for this weekday),
-            // so it takes today's half-hours rather than a second option of
-            // the same registration and day.
-            lf_markAcrossMidnight(stand, last, slot, option.number, callsign);
-            last = StandLearning{slot, option.number};
+            // The visit that began yesterday gets an option of its own for
+            // today, which the tracking entry follows from now on.
+            const std::uint32_t number =
+                gf_addOption(stand.options, aircraft, soft, slot, aircraft.callsign, aircraft.registration);
+            lf_markAcrossMidnight(stand, last, slot, number, aircraft.callsign);
+            last = StandLearning{slot, number};
             return;
         }
     }
@@ -114,7 +116,7 @@ bool lf_learn(Stand& stand, LiveAircraft& aircraft, bool soft, std::uint8_t trac
             if (erase == 0)
                 map.emplace(aircraft.hexId, StandLearning{slot, option->number});
         } else if (!(entry->second.slot == slot)) {
-            lf_fillSinceLastRecord(stand, entry->second, slot, *option, aircraft.callsign);
+            lf_fillSinceLastRecord(stand, entry->second, slot, option->number, aircraft, soft);
         }
     }
     if (!soft && erase != 0)

@@ -72,6 +72,20 @@ AircraftDescriptor lf_staticDescriptor(const StaticParkingEntry& entry, std::uin
     return descriptor;
 }
 
+// The next free static hex id after the last one given. 0 is never given:
+// the simulator link takes a creation with hex id 0 for none of ours, so
+// that aircraft would never be released, counted or removed. An id that a
+// static aircraft still holds is skipped, so two never share one after the
+// counter ran round. 0 when all 9999 are held.
+std::uint32_t lf_nextStaticId() {
+    for (std::uint32_t tried = 0; tried < kLastStaticId; ++tried) {
+        g_staticIdCounter = g_staticIdCounter >= kLastStaticId ? 1 : g_staticIdCounter + 1;
+        if (gf_findParkedByHexId(g_staticIdCounter) == nullptr)
+            return g_staticIdCounter;
+    }
+    return 0;
+}
+
 CreationRequest lf_creationRequest(const AiAircraft& aircraft, const Stand& stand) {
     CreationRequest request;
     request.position.Latitude = stand.latitude;
@@ -111,10 +125,14 @@ void gf_prepareNextStatic() {
         gf_logError(fmt::format("stand with id {} not found", entry.standId));
         return;
     }
-    g_staticIdCounter = g_staticIdCounter >= kLastStaticId ? 0 : g_staticIdCounter + 1;
+    const std::uint32_t hexId = lf_nextStaticId();
+    if (hexId == 0) {
+        gf_logError(fmt::format("no free hex id for a static aircraft at {}", gf_standText(entry.standId)));
+        return;
+    }
 
-    AircraftBase base(lf_staticDescriptor(entry, g_staticIdCounter));
-    base.hexId = g_staticIdCounter;
+    AircraftBase base(lf_staticDescriptor(entry, hexId));
+    base.hexId = hexId;
     g_parkedAircraft.emplace_back(base, stand->number, stand->latitude, stand->longitude, stand->heading,
                                   stand->cargo);
     AiAircraft& aircraft = g_parkedAircraft.back();

@@ -3,7 +3,8 @@
 //
 // The tick takes the last entry of the plan every 500 ms (when no live
 // creation waits) and makes it a static aircraft at its stand: a callsign
-// ending in "*", one of the program's own hex ids (1..9999, then 0, 1, ...),
+// ending in "*", one of the program's own hex ids (1..9999, then 1, 2, ...
+// again, skipping those still held),
 // a livery from the matcher, and a creation request for the simulator link.
 // When a live aircraft parks and the park airport holds more parked aircraft
 // than wanted ("max park"), the one at a stand longest gives way.
@@ -18,7 +19,8 @@
 #include <string>
 
 // Unit static_parking_upkeep: the last hex id given to a static aircraft.
-// Main-loop thread.
+// Main-loop thread. Never reset in a session: a restart's new statics must
+// not take the ids that the simulator may still hold for the old ones.
 extern std::uint32_t g_staticIdCounter;
 
 // Creates the static aircraft of the plan's last entry and queues its

@@ -48,6 +48,8 @@ void lf_resetParkAirport() {
     gf_setParkAirportPlace(ParkAirportPlace{});
     g_parkAirportElevation.store(0.0);
     g_parkAirportLoaded.store(false);
+    // The next run's scan must not take its generated files for handmade.
+    g_apfHandmade.store(false);
     g_rtTrafficClient.parkElevationValid.store(false);
     g_rtTrafficClient.parkElevation.store(0.0);
     gf_setStatusValue(g_statusWindow.parkedLive, 0, StatusBand::parking);
@@ -120,6 +122,7 @@ void gf_resetTraffic() {
     g_apfSummary.name.clear();
     g_apfSummary.publisher.clear();
     g_apfSummary.altitude = -1;
+    g_apfSummary.learnedFile.clear();
     g_standUpdates = 0;
     g_unmatchedKeys.clear();
     // The new run examines the static aircraft at the user's spot afresh,

@@ -35,6 +35,13 @@ void lf_reportEnd(const ReaderFrame& frame, bool restart) {
 
 } // namespace
 
+void gf_noteServiceAnswer(std::atomic<std::uint8_t>& unanswered, RtTransfer outcome, const RtClient& client) {
+    if (outcome == RtTransfer::answered)
+        gf_setStatusValue(unanswered, 0, StatusBand::status);
+    else if (outcome != RtTransfer::noHandle && !client.stop.load())
+        gf_setStatusValue(unanswered, 1, StatusBand::status);
+}
+
 void lf_logConnected(std::string_view name) {
     gf_logIndented(fmt::format("{} connected", name));
 }

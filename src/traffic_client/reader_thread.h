@@ -11,6 +11,7 @@
 #pragma once
 
 #include "traffic_client/rt_client.h"
+#include "traffic_client/rt_request.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,12 @@ struct ReaderFrame {
 void lf_logConnected(std::string_view name);
 // The whole life of a reader thread (steps 1 to 8 of the frame).
 void gf_runReaderFrame(const ReaderFrame& frame) noexcept;
+// Whether the service answered one of the reader's requests, into the
+// reader's flag of the status window (trafficUnanswered, weatherUnanswered):
+// a failed transfer or an empty answer raises it, an answer lowers it. A
+// missing handle (a fault of this machine) and a request abandoned because
+// the reader stops say nothing about the service and leave it.
+void gf_noteServiceAnswer(std::atomic<std::uint8_t>& unanswered, RtTransfer outcome, const RtClient& client);
 // Starts fn on a jthread named name whose stop request raises client's stop
 // flag. The thread in slot is joined first when one ran before.
 void gf_startReaderThread(std::jthread& slot, const char* name, RtClient& client, void (*fn)());

@@ -136,7 +136,8 @@ void gf_deauthenticateRt() noexcept {
         CurlHandle handle;
         std::string error;
         const std::string body = fmt::format("GUID={}", gf_formValue(client.guid));
-        const RtTransfer outcome = gf_postRtRequest(handle, "/v4/deauth", body, client.authAnswer, error);
+        const RtTransfer outcome = gf_postRtRequest(handle, "/v4/deauth", body, client.authAnswer, error,
+                                                    {nullptr, g_rtTransferLimits.logoutSeconds.load()});
         if (outcome == RtTransfer::noHandle)
             return;
         if (outcome == RtTransfer::failed) {

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -33,8 +34,31 @@ std::size_t lf_curlWriteCallback(char* data, std::size_t size, std::size_t count
 
 namespace {
 
+// libcurl's progress callback, which it also calls while it waits for a
+// silent server: a non-zero answer abandons the transfer.
+int lf_abandonWhenRaised(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+void lf_applyBounds(CURL* handle, const RtRequestBounds& bounds) {
+    long connect = g_rtTransferLimits.connectSeconds.load();
+    long total = g_rtTransferLimits.totalSeconds.load();
+    if (bounds.totalSeconds > 0 && bounds.totalSeconds < total) {
+        total = bounds.totalSeconds;
+        connect = std::min(connect, total);
+    }
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, connect);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, total);
+    if (bounds.abandon != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, lf_abandonWhenRaised);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(bounds.abandon));
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
+}
+
 // Sets the options and performs; the empty text on success, else why not.
-std::string lf_perform(CURL* handle, const std::string& url, const std::string& body, RtAnswerSink& sink) {
+std::string lf_perform(CURL* handle, const std::string& url, const std::string& body, RtAnswerSink& sink,
+                       const RtRequestBounds& bounds) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "deflate,gzip");
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -44,14 +68,15 @@ std::string lf_perform(CURL* handle, const std::string& url, const std::string& 
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // Signals cannot time out a transfer on a thread of a threaded program.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_rtTransferLimits.connectSeconds.load());
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, g_rtTransferLimits.totalSeconds.load());
+    lf_applyBounds(handle, bounds);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     const CURLcode code = curl_easy_perform(handle);
     if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return fmt::format("answer larger than {} bytes refused", sink.maxBytes);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return "abandoned, the reader stops";
     if (code != CURLE_OK)
         return curl_easy_strerror(code);
     return {};
@@ -60,7 +85,7 @@ std::string lf_perform(CURL* handle, const std::string& url, const std::string& 
 } // namespace
 
 RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::string& body,
-                            std::string& answer, std::string& errorText) {
+                            std::string& answer, std::string& errorText, const RtRequestBounds& bounds) {
     answer.clear();
     errorText.clear();
     slot = gf_newTransferHandle();
@@ -73,7 +98,7 @@ RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::
         return RtTransfer::failed;
     }
     RtAnswerSink sink{&answer, g_rtTransferLimits.maxAnswerBytes.load()};
-    errorText = lf_perform(slot.get(), base + std::string(path), body, sink);
+    errorText = lf_perform(slot.get(), base + std::string(path), body, sink, bounds);
     slot.reset();
     if (!errorText.empty()) {
         answer.clear();

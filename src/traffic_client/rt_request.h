@@ -32,6 +32,9 @@ struct RtTransferLimits {
     std::atomic<long> connectSeconds{10};
     std::atomic<long> totalSeconds{30};
     std::atomic<std::size_t> maxAnswerBytes{64u * 1024u * 1024u};
+    // The logout as the program closes: short, so a close ends promptly
+    // whatever the service does.
+    std::atomic<long> logoutSeconds{3};
 };
 extern RtTransferLimits g_rtTransferLimits;
 
@@ -59,12 +62,21 @@ struct RtAnswerSink {
 // the answer would pass the cap.
 std::size_t lf_curlWriteCallback(char* data, std::size_t size, std::size_t count, void* target);
 
+// What one request changes of the frame's limits.
+struct RtRequestBounds {
+    // Up: the request is abandoned (within about a second), so a service
+    // that hangs never holds a reader that was asked to stop.
+    const std::atomic<bool>* abandon = nullptr;
+    // A total time-out of its own, when shorter than the frame's (0: none).
+    long totalSeconds = 0;
+};
+
 // Steps 1 to 4 and 6 of the frame: clears answer, makes a handle in slot,
 // POSTs body to the base address + path, releases the handle. On failed,
 // errorText holds libcurl's text for the error (or why the answer was
 // refused).
 RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::string& body,
-                            std::string& answer, std::string& errorText);
+                            std::string& answer, std::string& errorText, const RtRequestBounds& bounds = {});
 
 // A form value with every character outside A-Z a-z 0-9 - . _ ~ as %XX.
 std::string gf_formValue(std::string_view value);

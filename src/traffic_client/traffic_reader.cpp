@@ -77,7 +77,10 @@ void lf_handOn(RtTrafficClient& client, std::uint32_t delaySeconds) {
 // Steps 2 to 7 of the buffered start; true when data came.
 bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
     std::string error;
-    switch (gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true), client.answer, error)) {
+    const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true),
+                                                client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
@@ -112,8 +115,10 @@ bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
 // One regular poll; true when the loop must end (code set).
 bool lf_poll(RtTrafficClient& client, std::int32_t& code) {
     std::string error;
-    switch (
-        gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false), client.answer, error)) {
+    const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false),
+                                                client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;

@@ -77,7 +77,10 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
                     gf_formValue(client.guid), client.toffset.load(), fix.lat, fix.lon,
                     lf_altitudeFeet(fix.altitude), gf_formValue(client.metarIcao));
     std::string error;
-    switch (gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error)) {
+    const RtTransfer outcome =
+        gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error, {&client.stop});
+    gf_noteServiceAnswer(g_statusWindow.weatherUnanswered, outcome, client);
+    switch (outcome) {
     case RtTransfer::noHandle:
         gf_logError("curl init error ?");
         return false;
@@ -182,7 +185,10 @@ bool lf_postNearestMetar(RtWeatherClient& client, std::int32_t& code) {
             fmt::format("GUID={}&toffset={}&lat={:.4F}&lon={:.4F}", gf_formValue(client.guid),
                         client.toffset.load(), fix.lat, fix.lon);
         std::string error;
-        switch (gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error)) {
+        const RtTransfer outcome =
+            gf_postRtRequest(client.curl, "/v4/nearestmetar", body, client.answer, error, {&client.stop});
+        gf_noteServiceAnswer(g_statusWindow.weatherUnanswered, outcome, client);
+        switch (outcome) {
         case RtTransfer::noHandle:
             break;
         case RtTransfer::failed:

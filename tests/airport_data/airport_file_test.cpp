@@ -150,6 +150,22 @@ TEST_F(AirportFileTest, GeneratedFileHoldsAltitudeAndFullSetsWithoutOptions) {
     EXPECT_LT(text.find("<parameters>"), text.find("<parkpositions>"));
 }
 
+// The handmade mark of the park airport's file belongs to its learned file
+// alone: a scan that generates files while it is set writes none of it.
+TEST_F(AirportFileTest, AGeneratedFileIsNeverHandmade) {
+    g_apfHandmade.store(true);
+    AirportRecord record = lf_record();
+    record.Qf_real = 50;
+    record.Qf_soft = 10;
+    record.stands.push_back(lf_stand("B12"));
+    ASSERT_TRUE(gf_saveAirportFile(record, "gen.xml", false));
+    const pugi::xml_document document = lf_load("gen.xml");
+    EXPECT_FALSE(lf_readParameterText(document, "handmade").has_value());
+    EXPECT_FALSE(lf_readParameterInt(document, "Qf_real").has_value());
+    EXPECT_FALSE(lf_readParameterInt(document, "Qf_soft").has_value());
+    EXPECT_EQ(lf_readParameterInt(document, "altitude"), -11);
+}
+
 TEST_F(AirportFileTest, UnknownPublisherCarriesItsSceneryFacts) {
     AirportRecord record = lf_record();
     record.publisher = "unknown";
@@ -224,6 +240,42 @@ TEST_F(AirportFileTest, HandmadeSaveHoldsFactorsAndFullSets) {
     EXPECT_EQ(lf_readParameterInt(document, "Qf_real"), 50);
     EXPECT_EQ(lf_readParameterInt(document, "Qf_soft"), -1);
     EXPECT_NE(test::readFile("hand.xml").find("<parkpos id=\"A1\" latitude="), std::string::npos);
+}
+
+// Live parking marks changed radii and cargo flags at handmade airports too;
+// the handmade file replaces the airport's stands when read, so such a stand
+// must come back where it was, with its new size and use.
+TEST_F(AirportFileTest, HandmadeSaveKeepsChangedStandsInPlace) {
+    g_apfHandmade.store(true);
+    AirportRecord record = lf_record();
+    Stand wider = lf_stand("R1", 30.0);
+    wider.radiusChange = 1;
+    wider.radius = 45.0 / 1852.0;
+    wider.options.push_back(lf_option("", "KLM", "B738", 2, {14}));
+    Stand cargo = lf_stand("K1");
+    cargo.cargoChange = 1;
+    cargo.cargo = 1;
+    Stand both = lf_stand("B1");
+    both.radiusChange = 1;
+    both.cargoChange = 1;
+    record.stands = {wider, cargo, both};
+    ASSERT_TRUE(gf_saveAirportFile(record, "hand.xml", true));
+
+    const std::string text = test::readFile("hand.xml");
+    EXPECT_EQ(text.find("_change"), std::string::npos) << text;
+    const std::vector<Stand> again = lf_readStands("hand.xml");
+    ASSERT_EQ(again.size(), 3u);
+    for (const Stand& stand : again) {
+        SCOPED_TRACE(stand.id);
+        EXPECT_EQ(stand.latitude, 52.308);
+        EXPECT_EQ(stand.longitude, 4.764);
+        EXPECT_DOUBLE_EQ(stand.heading, std::numbers::pi);
+        EXPECT_EQ(stand.ramp, 1);
+    }
+    EXPECT_DOUBLE_EQ(again[0].radius * 1852.0, 45.0);
+    EXPECT_EQ(again[0].options.size(), 1u);
+    EXPECT_EQ(again[1].cargo, 1);
+    EXPECT_DOUBLE_EQ(again[2].radius * 1852.0, 30.0);
 }
 
 TEST_F(AirportFileTest, OptionsAreAlwaysWrittenWithAirlineAndType) {

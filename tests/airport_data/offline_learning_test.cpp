@@ -82,17 +82,33 @@ TEST_F(OfflineLearningTest, NoneQualifies) {
     EXPECT_EQ(g_tbloCount.load(), 0);
 }
 
-TEST_F(OfflineLearningTest, OnlyTheSelectedSimulatorsCopiesGo) {
+// Whichever simulator is selected, the copies of both go before the step
+// gathers its own.
+TEST_F(OfflineLearningTest, BothSimulatorsCopiesGo) {
     for (const bool msfs2020 : {false, true}) {
+        SCOPED_TRACE(msfs2020 ? "MSFS 2020" : "MSFS 2024");
         selectSimulator(msfs2020);
         test::writeFile("TBLO/OLD1.xml", "old");
         test::writeFile("TBLO2024/OLD1.xml", "old");
         // Nothing in my_thirdparty[2024]: no message either.
         lf_copyForOfflineLearning();
-        EXPECT_EQ(fs::exists("TBLO"), !msfs2020);
-        EXPECT_EQ(fs::exists("TBLO2024"), msfs2020);
+        EXPECT_FALSE(fs::exists("TBLO"));
+        EXPECT_FALSE(fs::exists("TBLO2024"));
+
+        // With a file that qualifies only the selected simulator's folder
+        // is made, holding only the new copy.
+        test::writeFile("TBLO/OLD1.xml", "old");
+        test::writeFile("TBLO2024/OLD1.xml", "old");
+        generated("LOWW", "FlyTampa");
+        serveLearnedStockFile("LOWW");
+        lf_copyForOfflineLearning();
+        const fs::path selected = msfs2020 ? "TBLO" : "TBLO2024";
+        EXPECT_TRUE(fs::exists(selected / "LOWW.xml"));
+        EXPECT_FALSE(fs::exists(selected / "OLD1.xml"));
+        EXPECT_FALSE(fs::exists(msfs2020 ? "TBLO2024" : "TBLO"));
         fs::remove_all("TBLO");
         fs::remove_all("TBLO2024");
+        fs::remove(gf_myThirdpartyFolder() / "LOWW.xml");
     }
     EXPECT_FALSE(test::logHas("off line learning"));
 }

@@ -66,7 +66,11 @@ TEST_F(ScanResultsTest, ArchiveNames) {
     EXPECT_EQ(lf_thirdpartyArchiveName("Some Maker", "EHAM", archived),
               "archive/thirdparty/Some%20Maker/EHAM.xml");
     EXPECT_EQ(archived, 2);
-    EXPECT_EQ(lf_thirdpartyArchiveName("Some Maker", "EDDF", archived), std::nullopt);
+    // An entry without its number still names the airport; the number stays.
+    EXPECT_EQ(lf_thirdpartyArchiveName("Some Maker", "EDDF", archived),
+              "archive/thirdparty/Some%20Maker/EDDF.xml");
+    EXPECT_EQ(archived, 2);
+    EXPECT_EQ(lf_thirdpartyArchiveName("Some Maker", "LFPG", archived), std::nullopt);
     MSFS_2020.store(true);
     EXPECT_EQ(lf_thirdpartyArchiveName("Some Maker", "EHAM", archived),
               "archive/thirdparty/Some%20Maker/EHAM.xml");
@@ -74,7 +78,7 @@ TEST_F(ScanResultsTest, ArchiveNames) {
     EXPECT_EQ(lf_simaddonArchiveName("LOWI"), "archive/simaddon/LOWI.xml");
     EXPECT_EQ(lf_simaddonArchiveName("EHAM"), std::nullopt);
     EXPECT_THAT(scanLog(),
-                ElementsAre("thirdparty Some MakerEDDF does not exist", "EHAM does not exist as simaddon"));
+                ElementsAre("thirdparty Some MakerLFPG does not exist", "EHAM does not exist as simaddon"));
 }
 
 TEST_F(ScanResultsTest, PublisherThatCannotNameAnArchiveIsNotLinked) {

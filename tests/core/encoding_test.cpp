@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using test::writeFile;
 
 namespace {
@@ -54,11 +56,17 @@ TEST_F(EncodingTest, DetectEncodingFromTheMark) {
     }
 }
 
-TEST_F(EncodingTest, MissingFileIsLoggedAndGivesFive) {
+// Neither a missing file nor a folder is a text file: both give 5 and say so.
+TEST_F(EncodingTest, MissingFileOrFolderIsLoggedAndGivesFive) {
     gf_openLog();
-    EXPECT_EQ(gf_detectEncoding("missing.cfg"), kEncodingNoFile);
-    EXPECT_NE(test::logText().find("cannot open file missing.cfg for character encoding, err: "),
-              std::string::npos);
+    std::filesystem::create_directories("folder.cfg");
+    for (const char* path : {"missing.cfg", "folder.cfg"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(gf_detectEncoding(path), kEncodingNoFile);
+        EXPECT_NE(
+            test::logText().find(std::string("cannot open file ") + path + " for character encoding, err: "),
+            std::string::npos);
+    }
 }
 
 TEST_F(EncodingTest, Utf16LittleEndianWithCrLfAndNoFinalLineEnd) {

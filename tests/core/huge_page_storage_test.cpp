@@ -1,9 +1,11 @@
 #include "core/data_base.h"
 #include "core/xml_read_arena.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,6 +70,16 @@ TEST(XmlReadArena, FullArenaFallsBackToMalloc) {
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(text.c_str()));
     EXPECT_EQ(std::string(document.child("list").first_child().attribute("a").value()), "0");
+}
+
+class XmlReadFolderTest : public test::FolderTest {};
+
+// A folder loaded as an XML file reports a size near the largest offset; the
+// load fails cleanly instead of asking an allocator for that much.
+TEST_F(XmlReadFolderTest, AFolderLoadedAsAFileFailsCleanly) {
+    std::filesystem::create_directories("folder.xml");
+    pugi::xml_document document;
+    EXPECT_FALSE(document.load_file("folder.xml"));
 }
 
 TEST(XmlReadArena, EmptyArenaChangesNothing) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 using test::readFile;
@@ -76,6 +80,64 @@ TEST_F(LogTest, ErrorLinesAreOnDiskAtOnce) {
     EXPECT_NE(readFile("Log.txt").find("===> x\r\n"), std::string::npos);
 }
 
+// Nobody flushes here: the log's own flusher must bring the line to the
+// file. The wait is generous; the flusher's delay is a quarter of a second.
+TEST_F(LogTest, OrdinaryLinesReachTheFileWithoutAFlush) {
+    gf_openLog();
+    gf_logLine("ordinary");
+    bool found = false;
+    for (int i = 0; i < 400 && !found; ++i) {
+        found = readFile("Log.txt").find("ordinary\r\n") != std::string::npos;
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(found);
+}
+
+// A crash writes out what waits before the process dies: the child logs a
+// line and dies at once, long before the flusher's delay has passed.
+struct CrashCase {
+    const char* name;
+    void (*crash)();
+};
+
+class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(LogCrashTest, KeepsTheLastLines) {
+    const auto died = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+    EXPECT_EXIT(
+        {
+            gf_openLog();
+            gf_logLine("the last words");
+            gf_logIndented("and a detail");
+            GetParam().crash();
+        },
+        died, "");
+    const std::string text = readFile("Log.txt");
+    EXPECT_NE(text.find("the last words\r\n          and a detail\r\n"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, LogCrashTest,
+                         ::testing::Values(CrashCase{"Abort", [] { std::abort(); }},
+                                           CrashCase{"Segfault", [] { std::raise(SIGSEGV); }},
+                                           CrashCase{"Terminate", [] { std::terminate(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every line end on disk is CR LF, also where a text holds line breaks of
+// its own.
+TEST_F(LogTest, LineBreaksInsideATextAreCrLf) {
+    gf_openLog();
+    gf_logLine("Restarting after 15 seconds\n\n");
+    gf_logIndented("a\r\nb");
+    gf_logError("x\ny");
+    const std::string text = test::logText();
+    EXPECT_NE(text.find("\r\nRestarting after 15 seconds\r\n\r\n\r\n          a\r\nb\r\n===> x\r\ny\r\n"),
+              std::string::npos);
+    // No LF without its CR anywhere.
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        EXPECT_EQ(text[at - 1], '\r') << "at " << at;
+}
+
 TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
     gf_openLog();
     gf_logIndented("x");
@@ -83,18 +145,30 @@ TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
     EXPECT_NE(test::logText().find("\r\n          x\r\nplain\r\n"), std::string::npos);
 }
 
+// Log.txt that cannot be opened while the rotation finds nothing to copy: a
+// link into a folder that does not exist. Only the open fails, with code 40,
+// and every later write is a no-op.
 TEST_F(LogTest, OpenFailureThrowsCode40) {
-    fs::create_directory("Log.txt"); // a folder where the file should be
+    fs::create_symlink("no_such_folder/Log.txt", "Log.txt");
     try {
         gf_openLog();
         FAIL() << "no exception";
     } catch (const orv::SysErrorException& e) {
         EXPECT_STREQ(e.what(), "sys error 40: Failed to write file Log.txt");
-    } catch (const std::exception& e) {
-        // Rotation copies Log.txt first; a folder cannot be copied as a file.
-        SUCCEED() << e.what();
     }
+    EXPECT_FALSE(g_logOpen.load());
     gf_logLine("ignored");
+    gf_logError("ignored");
+    EXPECT_FALSE(fs::exists("no_such_folder"));
+    EXPECT_FALSE(fs::exists("Log0.txt"));
+}
+
+// A folder where Log.txt belongs fails already in the rotation, which cannot
+// copy it: that is the file system's error, not code 40.
+TEST_F(LogTest, ARotationThatCannotCopyIsTheFileSystemsError) {
+    fs::create_directory("Log.txt");
+    EXPECT_THROW(gf_openLog(), fs::filesystem_error);
+    EXPECT_FALSE(g_logOpen.load());
 }
 
 TEST(ExceptionsTest, Texts) {

@@ -18,6 +18,9 @@ protected:
         handlers.paint = [](ui::Painter& painter) { gf_paintStatusWindow(painter); };
         ASSERT_TRUE(
             ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        // The message line outlives a test; one test's error must not hide
+        // the next test's texts when the program runs whole.
+        gf_clearError();
         ui::headless::takeInvalidated();
     }
     void TearDown() override {
@@ -38,6 +41,24 @@ protected:
             gf_messageLineTick();
     }
 };
+
+// A message that sends the user to Log.txt must find there the lines it
+// points at, and itself, as soon as it is shown: the file is read here
+// without any flush of the test's own.
+TEST_F(MessageLineTest, TheLogIsOnDiskBeforeAMessageIsShown) {
+    gf_logLine("keys differ: the first in RealTraffic.lic");
+    gf_showError("900: two different license keys, see the Log.txt");
+    std::string text = test::readFile("Log.txt");
+    EXPECT_NE(text.find("keys differ: the first in RealTraffic.lic\r\n"
+                        "Error 900: two different license keys, see the Log.txt\r\n"),
+              std::string::npos)
+        << text;
+    gf_clearError();
+    gf_logLine("request failed three times");
+    gf_showMessage("SimConnect request error 3, see Log.txt", false);
+    text = test::readFile("Log.txt");
+    EXPECT_NE(text.find("request failed three times\r\n"), std::string::npos) << text;
+}
 
 TEST_F(MessageLineTest, InformationWhileAnErrorIsUpIsDroppedAndNotLogged) {
     gf_showError("E1");

@@ -74,10 +74,14 @@ TEST_F(PublishersTest, EarlierListWinsWhicheverWayItMatches) {
     EXPECT_EQ(gf_publisherOf("z"), "Second");
 }
 
-TEST_F(PublishersTest, EmptyPieceMatchesNothing) {
-    setPublishers({{"Everyone", "", "everyone"}, {"Orbx", "orbx"}});
+// Two commas in a row in a list's names give an empty piece, which matches
+// every name; lists before it still win.
+TEST_F(PublishersTest, EmptyPieceMatchesEveryName) {
+    setPublishers({{"Orbx", "orbx"}, {"Everyone", "", "everyone"}, {"Later", "later"}});
     EXPECT_EQ(gf_publisherOf("orbx-eglc"), "Orbx");
-    EXPECT_EQ(gf_publisherOf("everyone-x"), "Everyone");
+    EXPECT_EQ(gf_publisherOf("later-x"), "Everyone");
+    EXPECT_EQ(gf_publisherOf("anything"), "Everyone");
+    EXPECT_EQ(gf_publisherOf(""), "Everyone");
 }
 
 struct EntryCase {
@@ -107,16 +111,28 @@ TEST_P(ThirdpartyEntryTest, Matches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ThirdpartyEntryTest,
-    ::testing::Values(EntryCase{"match", "EDDF", "EDDF12", true, 12, nullptr},
-                      EntryCase{"otherAirport", "EDDF", "EDDM3", false, -1, nullptr},
-                      EntryCase{"shorterEntry", "EDDF", "EDD", false, -1, nullptr},
-                      EntryCase{"noNumber", "EDDF", "EDDF", false, -1, "===> Aerosoft EDDF EDDF no number"},
-                      EntryCase{"trailingText", "EDDF", "EDDF1x", false, -1,
-                                "===> Aerosoft EDDF EDDF1x invalid number"},
-                      EntryCase{"overflow", "EDDF", "EDDF99999999999", false, -1,
-                                "===> Aerosoft EDDF EDDF99999999999 number out of range"},
-                      EntryCase{"threeLetterCodeIsNoPrefix", "EDD", "EDDF12", false, -1, nullptr},
-                      EntryCase{"threeLetterCode", "K1G", "K1G7", true, 7, nullptr},
-                      EntryCase{"emptyCode", "", "EDDF1", false, -1, nullptr}));
+    ::testing::Values(
+        EntryCase{"match", "EDDF", "EDDF12", true, 12, nullptr},
+        EntryCase{"otherAirport", "EDDF", "EDDM3", false, -1, nullptr},
+        EntryCase{"shorterEntry", "EDDF", "EDD", false, -1, nullptr},
+        // The entry is this airport's even when its number cannot be read.
+        EntryCase{"noNumber", "EDDF", "EDDF", true, -1, "===> Aerosoft EDDF EDDF invalid stoi argument"},
+        EntryCase{"blankOnly", "EDDF", "EDDF ", true, -1, "===> Aerosoft EDDF EDDF  invalid stoi argument"},
+        EntryCase{"notANumber", "EDDF", "EDDF-x", true, -1,
+                  "===> Aerosoft EDDF EDDF-x invalid stoi argument"},
+        EntryCase{"twoSigns", "EDDF", "EDDF--3", true, -1,
+                  "===> Aerosoft EDDF EDDF--3 invalid stoi argument"},
+        EntryCase{"overflow", "EDDF", "EDDF99999999999", true, -1,
+                  "===> Aerosoft EDDF EDDF99999999999 stoi argument out of range"},
+        EntryCase{"justAboveInt32", "EDDF", "EDDF2147483648", true, -1,
+                  "===> Aerosoft EDDF EDDF2147483648 stoi argument out of range"},
+        // Read as the standard conversion reads it.
+        EntryCase{"blankBeforeNumber", "EDDF", "EDDF 12", true, 12, nullptr},
+        EntryCase{"trailingText", "EDDF", "EDDF12x", true, 12, nullptr},
+        EntryCase{"sign", "EDDF", "EDDF+7", true, 7, nullptr},
+        EntryCase{"negative", "EDDF", "EDDF-12", true, -12, nullptr},
+        EntryCase{"threeLetterCodeIsNoPrefix", "EDD", "EDDF12", false, -1, nullptr},
+        EntryCase{"threeLetterCode", "K1G", "K1G7", true, 7, nullptr},
+        EntryCase{"emptyCode", "", "EDDF1", false, -1, nullptr}));
 
 } // namespace

@@ -60,6 +60,54 @@ TEST_F(ScramblingTest, TypeRoundTripOverEveryCharacterAtEveryPositionOfEveryLeng
     }
 }
 
+enum class CodedForm { registration, airline, type };
+
+struct CodedSample {
+    CodedForm form;
+    const char* plain;
+    const char* coded; // as published data sets store it
+};
+
+// The coded forms are part of the data format: a data set made once must
+// restore to the same texts for ever. These bytes were made with the
+// program's constants; a change of any constant fails here, which no round
+// trip through the same constants can show.
+TEST_F(ScramblingTest, APublishedSampleRestoresToItsTexts) {
+    const CodedSample samples[] = {
+        {CodedForm::registration, "PH-BXA", "3KJ=2W"},
+        {CodedForm::registration, "D-AIPX", "U00DX@"},
+        {CodedForm::registration, "N850FD", "1;RYNZ"},
+        {CodedForm::registration, "9V-SKA", "JYJNSW"},
+        {CodedForm::registration, "JA8089", "-DUY@O"},
+        {CodedForm::registration, "ABCDEFGHIJKLMNOPQRSTUVWX", "RE2?M.<TGO81EO@0<-O:-I9F"},
+        {CodedForm::airline, "KLM", "SUS>Q8"},
+        {CodedForm::airline, "DLH", "S1Q7C3"},
+        {CodedForm::airline, "FDX", "KOK9GC"},
+        {CodedForm::type, "B738", "M/1:"},
+        {CodedForm::type, "A20N", "J.G5"},
+        {CodedForm::type, "B77W", "Q/P:"},
+        {CodedForm::type, "E19", "H.J"},
+        {CodedForm::type, "C5", "F:"},
+    };
+    for (const CodedSample& sample : samples) {
+        SCOPED_TRACE(sample.plain);
+        switch (sample.form) {
+        case CodedForm::registration:
+            EXPECT_EQ(gf_unscrambleRegcode(sample.coded), sample.plain);
+            EXPECT_EQ(lf_scrambleRegcode(sample.plain), sample.coded);
+            break;
+        case CodedForm::airline:
+            EXPECT_EQ(lf_unscrambleAirline(sample.coded), sample.plain);
+            EXPECT_EQ(gf_scrambleAirline(sample.plain), sample.coded);
+            break;
+        case CodedForm::type:
+            EXPECT_EQ(lf_unscrambleType(sample.coded), sample.plain);
+            EXPECT_EQ(gf_scrambleType(sample.plain), sample.coded);
+            break;
+        }
+    }
+}
+
 TEST_F(ScramblingTest, CodedFormsDifferFromThePlainText) {
     EXPECT_NE(lf_scrambleRegcode("PH-BXA"), "PH-BXA");
     EXPECT_NE(gf_scrambleAirline("KLM").substr(0, 3), "KLM");

@@ -134,6 +134,18 @@ TEST_F(SettingsFileTest, LoadKeepsUnknownKeysClampsValuesRemovesEmptyFoldersAndA
     EXPECT_NE(test::logText().find("MATCHING_DEPTH=1\r\n"), std::string::npos);
 }
 
+// The read takes a key's first entry; a second entry of an emptied livery
+// folder would be read at the next start instead.
+TEST_F(SettingsFileTest, AnEmptyLiveryFolderGoesWithEveryEntryOfItsName) {
+    writeSettings("\t<parameter name=\"lfolder1\" value=\"\"/>\n"
+                  "\t<parameter name=\"lfolder1\" value=\"E:\\old liveries\"/>\n");
+    lists.load();
+    EXPECT_EQ(lfolder1.get(), "");
+    EXPECT_EQ(count("lfolder1"), 0);
+    lists.load();
+    EXPECT_EQ(lfolder1.get(), "");
+}
+
 struct BoolCase {
     const char* text; // nullptr: no value attribute
     bool expected;

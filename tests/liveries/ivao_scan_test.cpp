@@ -113,7 +113,8 @@ TEST_F(IvaoScanTest, RefusedSections) {
 TEST_F(IvaoScanTest, AtcIds) {
     const std::string path = modelFolder("IVAO_A320", {"ok"});
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"D-ABCD", "D-ABCD"}, {"D-ABCD,D-ABCE", ""}, {"D-ABC*", ""}, {"G-BAFM", ""}, {"ABCDEFGHIJKLM", ""}, {"\"D-AI \"", ""}};
+        {"D-ABCD", "D-ABCD"}, {"D-ABCD,D-ABCE", ""}, {"D-ABC*", ""},
+        {"G-BAFM", ""},       {"ABCDEFGHIJKLM", ""}, {"\"D-AI \"", ""}};
     for (const auto& [value, atcId] : cases) {
         g_scannedTitles.clear();
         const auto liveries =
@@ -130,6 +131,25 @@ TEST_F(IvaoScanTest, AtcIds) {
     EXPECT_EQ(generic.front().atcId, "");
     EXPECT_NE(test::logText().find("removed spaces around title \"  A320 ZZZ  \" --> \"A320 ZZZ\""),
               std::string::npos);
+}
+
+// An empty title line reads as no title at all, whatever key came before it:
+// the atc id read earlier never becomes the title.
+TEST_F(IvaoScanTest, AnEmptyTitleAfterTheAtcIdStaysEmpty) {
+    const std::string path = modelFolder("IVAO_A320", {"ok"});
+    const std::string folder = path.substr(0, path.size() - std::string("/aircraft.cfg").size());
+    g_incompleteSections.clear();
+    const auto liveries =
+        test::scanIvaoText(path, "[fltsim.0]\natc_id=D-ABCD\ntitle=\"\"\ntitle=\"A320 DLH\"\ntexture=ok\n");
+    ASSERT_EQ(liveries.size(), 1u);
+    EXPECT_EQ(liveries.front(), LiveryData(1, "DLH", "A320", false, "A320 DLH", "D-ABCD", false));
+    EXPECT_TRUE(g_incompleteSections.empty());
+
+    const auto untitled = test::scanIvaoText(path, "[fltsim.0]\natc_id=D-ABCE\ntitle=\"\"\ntexture=ok\n");
+    EXPECT_TRUE(untitled.empty());
+    EXPECT_EQ(std::vector<std::string>(g_incompleteSections.begin(), g_incompleteSections.end()),
+              std::vector<std::string>{folder + " [fltsim.0] misses title"});
+    g_scannedTitles.clear();
 }
 
 TEST_F(IvaoScanTest, ASectionEndsAtAnyBracket) {

@@ -1,12 +1,14 @@
 #include "core/data_base.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/setting_controls.h"
 #include "core/settings.h"
 #include "liveries/livery_data.h"
 #include "liveries/livery_index.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/similar_models.h"
 #include "liveries/support/livery_test_support.h"
+#include "platform/ui/ui.h"
 #include "support/test_folders.h"
 
 #include <fmt/format.h>
@@ -26,6 +28,8 @@ protected:
         test::useLiveryDataBase();
         fs::create_directories("output/info");
         gf_openLog();
+        // The index outlives a test: each test builds its own.
+        gf_clearLiveryIndex();
     }
     void build(std::list<LiveryData> store) {
         g_liveries = std::move(store);
@@ -149,6 +153,27 @@ TEST_F(LiveryIndexTest, CategorySummary) {
     EXPECT_TRUE(LIGHT_AIRCRAFT.get());
     EXPECT_EQ(g_lightModels.size(), 21u);
     EXPECT_TRUE(g_buzjetModels.empty());
+}
+
+// A category switched off for want of liveries shows off in its box (a
+// greyed tick would say it is still on) and cannot be switched on again.
+TEST_F(LiveryIndexTest, ACategorySwitchedOffIsUntickedAndDisabled) {
+    ASSERT_TRUE(
+        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, ui::WindowHandlers{}, ui::Backend::headless));
+    for (auto [setting, x] :
+         {std::pair{&LIGHT_AIRCRAFT, 323}, {&HELICOPTERS, 430}, {&HIGH_PERF_AIRCRAFT, 536}}) {
+        setting->store(true);
+        gf_createCheckBox(*setting, x);
+    }
+    build({lf_livery("PVT", "C172", "light C172")});
+    EXPECT_TRUE(ui::isChecked(LIGHT_AIRCRAFT.controlId));
+    EXPECT_TRUE(ui::isEnabled(LIGHT_AIRCRAFT.controlId));
+    for (const CheckBoxParameter* setting : {&HELICOPTERS, &HIGH_PERF_AIRCRAFT}) {
+        EXPECT_FALSE(setting->get()) << setting->name;
+        EXPECT_FALSE(ui::isChecked(setting->controlId)) << setting->name;
+        EXPECT_FALSE(ui::isEnabled(setting->controlId)) << setting->name;
+    }
+    ui::destroyMainWindow();
 }
 
 TEST_F(LiveryIndexTest, TwentyTypesFitOneLine) {

@@ -45,7 +45,7 @@ TEST_F(MatchStatisticsTest, TheTwentiethRefusalIsUserError81) {
     const std::string log = test::logText();
     EXPECT_NE(log.find("DLH123 \"T0\" could not be created by your Sim!"), std::string::npos);
     EXPECT_NE(
-        log.find("\n===> Error 81, there are too many liveries that could not be created by MSFS!\n\r\n"),
+        log.find("\r\n===> Error 81, there are too many liveries that could not be created by MSFS!\r\n\r\n"),
         std::string::npos);
 }
 
@@ -55,11 +55,11 @@ TEST_F(MatchStatisticsTest, Summary) {
     gf_recordFailedLivery(lf_refused("X"));
     gf_logMatchingSummary();
     const std::string stars31(31, '*');
-    // Line ends inside a text stay LF; each line ends in CR LF.
+    // Every line end on disk is CR LF, also those inside a text.
     const std::string expected =
-        "\n" + stars31 + " live traffic livery matching summary " + stars31 +
+        "\r\n\r\n" + stars31 + " live traffic livery matching summary " + stars31 +
         "\r\nMatches at step: \r\n  1: 5\r\n  2: 4\r\n  3: 3\r\n  4: 2\r\n  5: 1\r\n  6: 0\r\n"
-        "\nCould not be created by MSFS:\r\n  A320 DLH\r\n" +
+        "\r\nCould not be created by MSFS:\r\n  A320 DLH\r\n" +
         std::string(100, '*') + "\r\n";
     EXPECT_NE(test::logText().find(expected), std::string::npos) << test::logText();
     EXPECT_EQ(g_failedLiveryKeys.size(), 1u);

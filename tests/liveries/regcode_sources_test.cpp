@@ -117,7 +117,6 @@ TEST_F(RegcodeSourcesTest, UserFilesWithEveryLineForm) {
     EXPECT_EQ(report(),
               (std::vector<std::string>{
                   "Processing files in input/my_regcodes",
-                  "===> " + a + " wrong format: Special One;",
                   "===> " + a + " wrong format: a;b;c;d",
                   "===> wrong regcode length \"ABCDEFGHIJKLM\" in " + a,
                   a + ": 5 new regcodes added, 3 regcodes defined as special",
@@ -188,9 +187,11 @@ TEST_F(RegcodeSourcesTest, DontUseTitles) {
     writeText("input/my_regcodes/a.txt", "Unwanted livery title\nShort\nUnwanted livery title\n"
                                          "Lufthansa A320;D-AIPA\nLufthansa A320;D-AIPB\nSpecial One;\n");
     lf_readTxtDontUse();
-    EXPECT_EQ(g_dontUseTitles, (std::vector<std::string>{"Broken livery one", "Unwanted livery title"}));
+    // "Title;" is a title alone too.
+    EXPECT_EQ(g_dontUseTitles,
+              (std::vector<std::string>{"Broken livery one", "Unwanted livery title", "Special One"}));
     EXPECT_TRUE(lf_isDontUseTitle("Unwanted livery title"));
-    EXPECT_FALSE(lf_isDontUseTitle("Special One"));
+    EXPECT_TRUE(lf_isDontUseTitle("Special One"));
     const std::string log = test::logText();
     const std::string a = (g_myRegcodesFolder / "a.txt").string();
     for (const std::string& line :
@@ -198,7 +199,7 @@ TEST_F(RegcodeSourcesTest, DontUseTitles) {
                                   "1 don't use title read",
                                   "===> don't use title \"Unwanted livery title\" not unique in file " + a,
                                   "===> title \"Lufthansa A320\" not unique in file " + a,
-                                  "1 don't use title read from files in input/my_regcodes"})
+                                  "2 don't use titles read from files in input/my_regcodes"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     lf_clearLiveryScanLists();
     EXPECT_FALSE(lf_isDontUseTitle("Unwanted livery title"));

@@ -14,8 +14,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <list>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -152,6 +154,41 @@ TEST_F(ScanDriverTest, AFolderNamedForAnAirportIsReadAtItsTopOnly) {
     // A clean scan: no error files, and the emptied folder is not made again.
     EXPECT_FALSE(fs::exists("output/errors"));
     EXPECT_EQ(test::logText().find(" in total"), std::string::npos);
+}
+
+// A task that throws inside the walk (a base_container too short to cut)
+// loses only its own file: it is counted out, logged twice, and the other
+// files' liveries reach the store, whatever the task limit.
+TEST_F(ScanDriverTest, ATaskThatThrowsLosesOnlyItsOwnFile) {
+    auto cfg = [](const char* title) {
+        return std::string("[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=") + title +
+               "\nicao_airline=DLH\n";
+    };
+    test::writeText(root() / "a/aircraft.cfg", cfg("DLH A320 a"));
+    const fs::path broken = root() / "b/aircraft.cfg";
+    test::writeText(broken,
+                    "[GENERAL]\nbase_container = \"\"\n[fltsim.0]\ntitle=DLH A320 b\nicao_airline=DLH\n");
+    test::writeText(root() / "c/aircraft.cfg", cfg("DLH A320 c"));
+    for (const int limit : {1, 4}) {
+        SCOPED_TRACE(limit);
+        gf_setTaskLimit(limit);
+        g_scannedTitles.clear();
+        std::list<LiveryData> store;
+        lf_scanLiveryFolder(1, root(), store);
+        EXPECT_EQ(g_runningTasks.load(), 0);
+        std::vector<std::string> titles;
+        for (const LiveryData& livery : store)
+            titles.push_back(livery.title);
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, (std::vector<std::string>{"DLH A320 a", "DLH A320 c"}));
+    }
+    const std::string log = test::logText();
+    EXPECT_NE(
+        log.find("exception in lf_searchLiveriesinFile " + broken.string() + ": invalid string position"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("===> liveries search aborted, futs outer, invalid string position"),
+              std::string::npos);
 }
 
 TEST_F(ScanDriverTest, PriorityKeepsTheLowestFolderPerAirlineAndType) {

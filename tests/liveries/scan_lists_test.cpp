@@ -56,7 +56,7 @@ TEST_F(ScanListsTest, CorrectionsFromTheDataBase) {
 TEST_F(ScanListsTest, NoErrors) {
     lf_writeScanLists();
     const std::string log = test::logText();
-    EXPECT_NE(log.find("\nNo errors\r\n\nInformation:\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nNo errors\r\n\r\nInformation:\r\n"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists("output/errors"));
 }
 
@@ -64,11 +64,17 @@ TEST_F(ScanListsTest, SummaryLinesAndFiles) {
     lf_addInvalidAirlineCode("QQQ", "b.cfg", "[fltsim.1]");
     lf_addInvalidAirlineCode("AAA", "a.cfg", "[fltsim.0]");
     lf_addInvalidModelCode("XB70", "c.cfg");
+    lf_addCodeFix("Fix: B38M found in z.cfg changed into B38M");
+    lf_addCodeFix("Fix: A20N found in a.cfg changed into A20N");
     g_skippedOnPriority = {"DLH A320 \"B\"", "DLH A320 \"A\""};
     lf_writeScanLists();
     EXPECT_EQ(
         test::fileLines("output/errors/InvalidAirlineCodes.txt"),
         (std::vector<std::string>{"AAA          in a.cfg [fltsim.0]", "QQQ          in b.cfg [fltsim.1]"}));
+    // Fixes keep the order they were made in; the other lists are sorted.
+    EXPECT_EQ(test::fileLines("output/errors/Fixes.txt"),
+              (std::vector<std::string>{"Fix: B38M found in z.cfg changed into B38M",
+                                        "Fix: A20N found in a.cfg changed into A20N"}));
     EXPECT_EQ(test::fileLines("output/info/LiveriesSkippedOnPriority.txt"),
               (std::vector<std::string>{"DLH A320 \"A\"", "DLH A320 \"B\""}));
     const std::string log = test::logText();
@@ -76,7 +82,7 @@ TEST_F(ScanListsTest, SummaryLinesAndFiles) {
     for (const std::string& line : std::vector<std::string>{
              "\nErrors:", "2 invalid airline codes, see " + errors + "/InvalidAirlineCodes.txt",
              "1 invalid model code, see " + errors + "/InvalidAircraftCodes.txt",
-             "2 liveries skipped on priority, see "})
+             "2 code fixes, see " + errors + "/Fixes.txt", "2 liveries skipped on priority, see "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 

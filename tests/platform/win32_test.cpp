@@ -28,7 +28,7 @@ bool lf_otherProcessCanTake(const char* name) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         win32::NamedMutex m;
-        ::_exit(m.create(name) ? 0 : 1);
+        ::_exit(m.create(name) == win32::MutexOutcome::created ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -39,7 +39,7 @@ TEST_F(Win32Test, NamedMutexIsSingleInstance) {
     const char* name = "Local\\$Orvalin$";
     {
         win32::NamedMutex first;
-        ASSERT_TRUE(first.create(name));
+        ASSERT_EQ(first.create(name), win32::MutexOutcome::created);
         EXPECT_FALSE(lf_otherProcessCanTake(name));
     }
     EXPECT_TRUE(lf_otherProcessCanTake(name));
@@ -55,7 +55,27 @@ TEST_F(Win32Test, ACrashedHolderDoesNotBlockTheNextStart) {
     }
     ::waitpid(pid, nullptr, 0);
     win32::NamedMutex next;
-    EXPECT_TRUE(next.create(name));
+    EXPECT_EQ(next.create(name), win32::MutexOutcome::created);
+}
+
+// Held elsewhere and impossible to make are two different answers: only the
+// first means that another copy runs.
+TEST_F(Win32Test, ALockFileThatCannotBeMadeIsNotTakenForAnotherHolder) {
+    const char* name = "Local\\$Orvalin$";
+    std::filesystem::create_directories(folders.local() / "Local_$Orvalin$.lock");
+    win32::NamedMutex m;
+    EXPECT_EQ(m.create(name), win32::MutexOutcome::failed);
+    EXPECT_FALSE(m.held());
+    EXPECT_EQ(m.lockFile(), folders.local() / "Local_$Orvalin$.lock");
+    EXPECT_FALSE(m.problem().empty());
+
+    // Once the file can be made, a holder (each open file counts as one,
+    // as each process would) makes the next create find it taken.
+    std::filesystem::remove(folders.local() / "Local_$Orvalin$.lock");
+    win32::NamedMutex holder;
+    ASSERT_EQ(holder.create(name), win32::MutexOutcome::created);
+    EXPECT_EQ(m.create(name), win32::MutexOutcome::alreadyExists);
+    EXPECT_TRUE(m.problem().empty());
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <httplib.h>
+#include <memory>
 
 namespace {
 
@@ -262,7 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenarioCase{R"({"flights":{}})", "s.json.flights"},
         BadScenarioCase{R"({"stations":[{"icao":"X","lat":"52","lon":4}]})", "s.json.stations[0].lat"},
         BadScenarioCase{R"({"parked":[{"hex":"a","lat":0,"lon":200,"t":0}]})", "s.json.parked[0]"},
-        BadScenarioCase{R"({"faults":[5]})", "s.json.faults[0]"}));
+        BadScenarioCase{R"({"faults":[5]})", "s.json.faults[0]"},
+        // Numbers the whole-number fields cannot hold.
+        BadScenarioCase{R"({"rrl":1e300})", "s.json.rrl"}, BadScenarioCase{R"({"wrrl":-3e9})", "s.json.wrrl"},
+        BadScenarioCase{R"({"keys":[{"license":"K","type":1e10}]})", "s.json.keys[0].type"},
+        BadScenarioCase{R"({"keys":[{"license":"K","expiry":-1e19}]})", "s.json.keys[0].expiry"},
+        BadScenarioCase{R"({"keys":[{"license":"K","daysLeft":1e15}]})", "s.json.keys[0].daysLeft"}));
 
 TEST(FlightStateTest, InterpolatesThenHoldsThenEnds) {
     emu::Flight flight;

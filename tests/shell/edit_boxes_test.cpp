@@ -218,6 +218,45 @@ TEST_F(EditBoxesTest, BlockingACallsign) {
     EXPECT_TRUE(gf_takeRequest(g_blockRequest));
 }
 
+struct TypedLengthCase {
+    std::uint16_t controlId;
+    const char* typed;
+    const char* message;
+};
+
+// Lengths count the characters typed, however many bytes each takes.
+TEST_F(EditBoxesTest, LengthsCountCharactersNotBytes) {
+    const TypedLengthCase cases[] = {
+        {BLOCK_CALLSIGN.controlId,
+         "\xc3\x85"
+         "BC",
+         "callsign \"\xc3\x85"
+         "BC\" is not valid"},
+        {BLOCK_CALLSIGN.controlId,
+         "\xc3\x85"
+         "BCD",
+         "live aircraft with callsign \"\xc3\x85"
+         "BCD\" will be blocked"},
+        {BLOCK_CALLSIGN.controlId, "KLM1234\xc3\xa9",
+         "live aircraft with callsign \"KLM1234\xc3\xa9\" will be blocked"},
+        {BLOCK_CALLSIGN.controlId, "KLM12345\xc3\xa9", "callsign \"KLM12345\xc3\xa9\" is not valid"},
+        {BLOCK_CALLSIGN.controlId, "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+         "callsign \"\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\" is not valid"},
+        {DESTINATION.controlId, "\xc3\x89HAM", "destination \"\xc3\x89HAM\" is unknown ..."},
+        {DESTINATION.controlId, "\xc3\x89HA", "destination \"\xc3\x89HA\" is not valid"},
+        {DESTINATION.controlId,
+         "\xf0\x9f\x9b\xab"
+         "EHA",
+         "destination \"\xf0\x9f\x9b\xab"
+         "EHA\" is unknown ..."},
+    };
+    for (const TypedLengthCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(c.controlId, c.typed);
+        EXPECT_EQ(information(), c.message);
+    }
+}
+
 TEST_F(EditBoxesTest, ADestinationMustBeAKnownAirport) {
     g_airports.push_back({"EHAM", "AMS", 52.31, 4.76, -11.0});
     enter(DESTINATION.controlId, "EHA");

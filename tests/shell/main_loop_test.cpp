@@ -11,12 +11,15 @@
 #include "sim_link/sim_ids.h"
 #include "sim_link/user_aircraft.h"
 #include "support/shell_test.h"
+#include "traffic/park_airport.h"
+#include "traffic/park_airports.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -251,6 +254,72 @@ TEST_F(MainLoopTest, TakingOutAllLiveRemovesOrCancelsEach) {
     ASSERT_NE(find("KLM75K"), g_liveAircraft.end());  // nothing queued: marked for erasure
     EXPECT_EQ(find("KLM75K")->eraseMark, 1);
     EXPECT_EQ(find("KLM1234")->state, AI_REMOVING);
+}
+
+struct OtherSecondsCase {
+    std::uint32_t s;
+    std::uint8_t renewalPhase;
+    bool callsignList; // CALLSIGN_OBJECTIDS
+    bool msfs2020;
+    bool parkAirportCheck;    // every 16 s, not between the renewal's phases
+    bool twinsRemoved;        // every 61 s, while static aircraft exist
+    bool callsignListWritten; // every 62 s, for MSFS 2020 with CALLSIGN_OBJECTIDS
+};
+
+// The steps of the seconds that are not multiples of 15: the park-airport
+// check every 16 s, the static twins of live aircraft every 61 s and
+// Callsign2ObjectId.txt every 62 s. A multiple of 15 runs the 15-second step
+// instead.
+TEST_F(MainLoopTest, TheSixteenSixtyOneAndSixtyTwoSecondSteps) {
+    const OtherSecondsCase cases[] = {
+        {16, 0, true, true, true, false, false},   {17, 0, true, true, false, false, false},
+        {32, 1, true, true, false, false, false},  {48, 0, true, true, true, false, false},
+        {240, 0, true, true, false, false, false}, {61, 0, true, true, false, true, false},
+        {122, 0, true, true, false, true, false},  {915, 0, true, true, false, false, false},
+        {62, 0, true, true, false, false, true},   {62, 0, true, false, false, false, false},
+        {62, 0, false, true, false, false, false}, {124, 0, true, true, false, false, true},
+        {930, 0, true, true, false, false, false}, {976, 0, true, true, true, true, false},
+    };
+    // No park airport and no stand load pending: the check computes the
+    // distances of the park airports first.
+    gf_setParkAirportPlace(ParkAirportPlace{});
+    g_standsToBeLoaded = 0;
+    g_parkingBusy.store(0);
+    UserState user;
+    user.latitude = 52.0;
+    user.longitude = 4.0;
+    // The tick takes the user state from the simulator link's copy once a
+    // second; both hold the position.
+    g_userStateCache.store(user);
+    g_userState.store(user);
+    addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_TAXI).onGround = true;
+    AiAircraft twin;
+    twin.callsign = "KLM1234*";
+    twin.objectId = 40;
+    g_parkedAircraft.push_back(twin);
+    for (const OtherSecondsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "second " << c.s << (c.callsignList ? "" : ", no list")
+                                        << (c.msfs2020 ? "" : ", MSFS 2024"));
+        g_parkAirports = {ParkAirport{"ZZZZ", "", 52.5, 4.0, -1.0}};
+        g_parkedAircraft.front().state = AI_IN_SIM;
+        g_removalQueue.clear();
+        std::filesystem::remove(g_callsignListFile);
+        g_renewalPhase.store(c.renewalPhase);
+        CALLSIGN_OBJECTIDS.store(c.callsignList);
+        MSFS_2020.store(c.msfs2020);
+        g_seconds.store(c.s - 1);
+        EXPECT_EQ(second(), c.s);
+        EXPECT_EQ(g_parkAirports.front().distanceNm > 0.0, c.parkAirportCheck);
+        EXPECT_EQ(g_parkedAircraft.front().state == AI_REMOVING, c.twinsRemoved);
+        EXPECT_EQ(std::filesystem::exists(g_callsignListFile), c.callsignListWritten);
+    }
+    g_renewalPhase.store(0);
+    g_parkAirports.clear();
+    g_userStateCache.store(UserState{});
+    g_userState.store(UserState{});
+    std::filesystem::remove(g_callsignListFile);
+    CALLSIGN_OBJECTIDS.store(CALLSIGN_OBJECTIDS.defaultValue);
+    MSFS_2020.store(MSFS_2020.defaultValue);
 }
 
 TEST_F(MainLoopTest, TheLoopEndsAtAnExitFlag) {

@@ -1,6 +1,7 @@
 #include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_line.h"
 #include "core/settings.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
@@ -32,15 +33,53 @@ void lf_waitForWorkers() {
         std::this_thread::sleep_for(10ms);
 }
 
-class EntryTest : public test::FolderTest {};
+// The whole program runs in these tests: it starts from a clean exit state
+// and message line, whatever the tests before it left.
+class EntryTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        g_exitInProgress.store(0);
+        g_userClosed.store(0);
+        g_exitReason.store(ExitReason::notYetSet);
+        gf_clearError();
+    }
+};
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     test::writeFile("Log.txt", "the running instance's log\r\n");
     win32::NamedMutex running;
-    ASSERT_TRUE(running.create(g_instanceMutexName));
+    ASSERT_EQ(running.create(g_instanceMutexName), win32::MutexOutcome::created);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(wWinMain(ui::Backend::headless), -1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ORVL is already running"), std::string::npos) << said;
+    EXPECT_NE(said.find("this copy ends"), std::string::npos) << said;
     EXPECT_EQ(test::readFile("Log.txt"), "the running instance's log\r\n");
     EXPECT_FALSE(fs::exists("Log0.txt"));
+}
+
+// Not being able to make the lock is no proof of another copy: the program
+// runs, and says why it cannot tell on standard error and in its log.
+TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
+    lf_useHeadless();
+    fs::create_directory("docs");
+    fs::create_directories(folders.local() / "Local_$Orvalin$.lock");
+    std::jthread user([] {
+        for (int i = 0; i < 500 && !ui::hasMainWindow(); ++i)
+            std::this_thread::sleep_for(10ms);
+        lf_waitForWorkers();
+        ui::requestClose();
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(wWinMain(ui::Backend::headless), -1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    user.join();
+    lf_waitForWorkers();
+    EXPECT_NE(said.find("ORVL cannot make its instance lock"), std::string::npos) << said;
+    const std::string log = test::readFile("Log.txt");
+    EXPECT_NE(log.find("===> ORVL cannot make its instance lock"), std::string::npos);
+    EXPECT_NE(log.find("so it cannot tell whether another copy runs\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Exiting: USER CLOSED SIM\r\n"), std::string::npos);
 }
 
 TEST_F(EntryTest, AStoredPositionAtALimitOpensTheWindowAtTheDefault) {
@@ -64,9 +103,12 @@ TEST_F(EntryTest, TheCloseButtonEndsTheProgramThroughTheExitSequence) {
         lf_waitForWorkers();
         ui::requestClose();
     });
-    EXPECT_EQ(wWinMain(ui::Backend::headless), 0);
+    // No service key in this folder: the start-up stopped at error 899,
+    // which still stands when the program ends.
+    EXPECT_EQ(wWinMain(ui::Backend::headless), 2);
     lf_waitForWorkers();
     const std::string log = test::readFile("Log.txt");
+    EXPECT_NE(log.find("Error 899"), std::string::npos);
     EXPECT_NE(log.find("Exiting: USER CLOSED SIM\r\n"), std::string::npos);
     EXPECT_NE(log.find("User closed ORVL\r\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(g_parametersPath));
@@ -102,6 +144,38 @@ TEST_F(MainWindowTest, FinishSavesThePositionClosesTheLogAndQuits) {
     ASSERT_NE(lastLine, std::string::npos);
     EXPECT_EQ(log.size() - lastLine - 4, 24u) << log.substr(lastLine);
 }
+
+// The process's exit code tells a script how the program ended.
+struct ExitCodeCase {
+    const char* name;
+    ExitReason reason;
+    const char* error; // standing on the message line at the finish
+    int code;
+};
+
+class ExitCodeTest : public ShellTest, public ::testing::WithParamInterface<ExitCodeCase> {};
+
+TEST_P(ExitCodeTest, TheFinishAnswersHowTheProgramEnded) {
+    const ExitCodeCase& c = GetParam();
+    g_exitReason.store(c.reason);
+    if (c.error != nullptr)
+        gf_showError(c.error);
+    ui::postMessage(WM_APP_FINISH);
+    EXPECT_EQ(ui::runMessageLoop(), c.code);
+    gf_clearError();
+    g_exitReason.store(ExitReason::notYetSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ExitCodeTest,
+    ::testing::Values(ExitCodeCase{"ClosedByTheUser", ExitReason::userClosedSim, nullptr, 0},
+                      ExitCodeCase{"SimulatorClosed", ExitReason::simWasClosed, nullptr, 0},
+                      ExitCodeCase{"ClosedWithAUserErrorStanding", ExitReason::userClosedSim,
+                                   "899: No RealTraffic license found", 2},
+                      ExitCodeCase{"SimulatorLinkFailed", ExitReason::simWasClosed, "Exception in SimClient",
+                                   2},
+                      ExitCodeCase{"SystemError", ExitReason::systemError, "mainLoop: bad allocation", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AMinimisedWindowKeepsThePreviousPosition) {
     MAIN_WINDOW_X.store(250);

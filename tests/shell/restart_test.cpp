@@ -3,6 +3,7 @@
 // on a start-up thread, then the exit sequence with RESTART. Everything the
 // run's reset names must be back at the value a fresh program starts with,
 // or the next run would start from the last one's leftovers.
+#include "airport_data/park_airport_load.h"
 #include "airport_data/stands.h"
 #include "core/data_base.h"
 #include "core/exit_request.h"
@@ -180,6 +181,9 @@ void lf_setWhatALongerRunLeaves() {
     g_statusWindow.avgFitLive.store(0.8f);
     g_statusWindow.avgFitStatic.store(0.7f);
     g_statusWindow.handmadeFile.store(1);
+    g_statusWindow.trafficUnanswered.store(1);
+    g_statusWindow.weatherUnanswered.store(1);
+    g_apfHandmade.store(true);
     g_statusWindow.softStaticMarker.store(1);
     g_statusWindow.airportFileOk.store(1);
     g_statusWindow.timeShiftAvailable.store(0);
@@ -223,7 +227,7 @@ void lf_setWhatALongerRunLeaves() {
     g_liveParkedTimes.push_back(LiveParkedTime{"SWR100", 0, 1, 30});
     lf_appendStand("A12", {}, StandPosition{47.46, 8.55, 0.0}, 40.0, false, false, false);
     g_selectedObjectId = 42;
-    g_apfSummary = ApfSummary{"Zurich", "stock", 1416};
+    g_apfSummary = ApfSummary{"Zurich", "stock", 1416, "Zurich_stock_learned.xml"};
     g_standUpdates = 3;
     g_unmatchedKeys.insert("SWRA320 HB-JLT");
     g_newLiveIds.push_back(kHexId);
@@ -403,6 +407,8 @@ TEST_F(RestartAfterARunTest, EveryValueTheResetNamesIsBackAtItsStart) {
         {"g_apfSummary name", g_apfSummary.name.empty()},
         {"g_apfSummary publisher", g_apfSummary.publisher.empty()},
         {"g_apfSummary altitude", g_apfSummary.altitude == -1},
+        {"g_apfSummary learnedFile", g_apfSummary.learnedFile.empty()},
+        {"g_apfHandmade", !g_apfHandmade.load()},
         {"g_standUpdates", g_standUpdates == 0},
         {"g_unmatchedKeys", g_unmatchedKeys.empty()},
         {"g_newLiveIds", g_newLiveIds.empty()},
@@ -423,6 +429,8 @@ TEST_F(RestartAfterARunTest, EveryValueTheResetNamesIsBackAtItsStart) {
         {"window avgFitLive", w.avgFitLive.load() == -1.0f},
         {"window trafficLamp", w.trafficLamp.load() == g_lampStopped},
         {"window weatherLamp", w.weatherLamp.load() == g_lampStopped},
+        {"window trafficUnanswered", w.trafficUnanswered.load() == 0},
+        {"window weatherUnanswered", w.weatherUnanswered.load() == 0},
         {"window standUpdates", w.standUpdates.load() == 0},
         {"window liveCount", w.liveCount.load() == 0},
         {"window parkedLive", w.parkedLive.load() == 0},

@@ -59,6 +59,55 @@ TEST_F(SettingsListsTest, AFirstRunWithoutAnyKeyFileWritesTheTemplate) {
         std::string::npos);
 }
 
+struct KeyFileCase {
+    const char* name;
+    const char* storedVersion; // nullptr: no parameters.xml (first run); "": the running version
+    bool appKey;               // the service application's key file exists
+    const char* localKey;      // ./RealTraffic.lic before, nullptr for none
+    const char* expected;      // ./RealTraffic.lic after, nullptr for none
+};
+
+// The key file in the working folder: copied from the service application's
+// only on a first run, the template written only where the migration's step
+// for that case says so, and a file that is there never touched.
+TEST_F(SettingsListsTest, TheKeyFileStepOfEachKindOfRun) {
+    constexpr const char* kApp = R"({"License":"abc"})";
+    constexpr const char* kTemplate = R"({"License":"fill in your license here","Name":"not relevant"})";
+    const KeyFileCase cases[] = {
+        {"first run, the application's key", nullptr, true, nullptr, kApp},
+        {"first run, no key anywhere", nullptr, false, nullptr, kTemplate},
+        {"first run, a key here", nullptr, true, "{}", "{}"},
+        {"same version, the application's key", "", true, nullptr, kTemplate},
+        {"same version, no key anywhere", "", false, nullptr, kTemplate},
+        {"same version, a key here", "", false, "{}", "{}"},
+        {"downgrade, no key here", "99.0.0", true, nullptr, kTemplate},
+        {"update, no key here", "9.4.2", true, nullptr, nullptr},
+        {"update, a key here", "9.4.2", false, "{}", "{}"},
+    };
+    for (const KeyFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(g_parametersPath);
+        fs::remove("RealTraffic.lic");
+        fs::remove(serviceAppKey());
+        PROGRAM_VERSION.store("");
+        if (c.storedVersion != nullptr)
+            writeParameters(*c.storedVersion == '\0' ? running() : c.storedVersion, 10);
+        if (c.appKey)
+            test::writeFile(serviceAppKey(), kApp);
+        if (c.localKey != nullptr)
+            test::writeFile("RealTraffic.lic", c.localKey);
+        lf_loadSettingsLists();
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(fs::exists("RealTraffic.lic"));
+        } else {
+            EXPECT_EQ(test::readFile("RealTraffic.lic"), c.expected);
+        }
+        if (c.appKey) {
+            EXPECT_EQ(test::readFile(serviceAppKey()), kApp);
+        }
+    }
+}
+
 TEST_F(SettingsListsTest, AnUpdateFromVersionNineRescansAndCleansUp) {
     writeParameters("9.4.2", 300);
     fs::create_directories("airports/my_simaddon2024/sub");

@@ -18,6 +18,7 @@
 #include "support/zip_maker.h"
 #include "traffic_client/service_key.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -98,6 +99,44 @@ TEST_F(StartUpTest, PreparesTheRunAndReadsTheReferenceDataOnce) {
     EXPECT_EQ(requests("dbase.zip"), 1u);
     EXPECT_EQ(requests("release/version.json"), 1u);
     EXPECT_EQ(error(), "");
+}
+
+struct AddonCheckCase {
+    const char* name;
+    bool msfs2020;
+    bool restarting;
+    bool folderThere;
+    std::size_t checks; // requests of the data set's version file
+};
+
+// The data-set update runs when its folder is missing, and again (its version
+// check deciding) on a fresh start for the 2024 simulator: two steps that
+// do not exclude each other.
+TEST_F(StartUpTest, TheAddonDataSetChecksAreIndependent) {
+    const AddonCheckCase cases[] = {
+        {"2024, first start, folder missing", false, false, false, 2},
+        {"2024, first start, folder there", false, false, true, 1},
+        {"2024, restart, folder missing", false, true, false, 1},
+        {"2024, restart, folder there", false, true, true, 0},
+        {"2020, first start, folder missing", true, false, false, 1},
+        {"2020, first start, folder there", true, false, true, 0},
+    };
+    const std::string installPath = (packages / "Community").string();
+    for (const AddonCheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(g_parametersPath,
+                        fmt::format("<parameters><parameter name=\"MSFS_2020\" value=\"{}\"/>"
+                                    "<parameter name=\"MSFS_INSTALL_PATH\" value=\"{}\"/>"
+                                    "<parameter name=\"MSFS_2024_INSTALL_PATH\" value=\"{}\"/></parameters>",
+                                    c.msfs2020, installPath, installPath));
+        fs::remove_all("airports/my_simaddon2024");
+        if (c.folderThere)
+            fs::create_directories("airports/my_simaddon2024");
+        g_restarting.store(c.restarting);
+        const std::size_t before = requests("zoruvozodo24/version.json");
+        lf_initialiseRun();
+        EXPECT_EQ(requests("zoruvozodo24/version.json") - before, c.checks);
+    }
 }
 
 TEST_F(StartUpTest, WithoutAnInstallPathTheUserIsAskedForOne) {

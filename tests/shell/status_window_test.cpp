@@ -163,6 +163,38 @@ INSTANTIATE_TEST_SUITE_P(Lamps, LampTest,
                                            LampCase{1, 3, 0, nullptr, green, std::nullopt},
                                            LampCase{3, 1, 1013, nullptr, std::nullopt, green}));
 
+// A reader whose requests get no answer (the service cannot be reached):
+// the RT light is red at once and that reader's text yellow, though the
+// lamps still hold what the last answers said.
+struct UnansweredCase {
+    std::uint8_t weatherUnanswered, trafficUnanswered;
+    ui::Colour light, weather, traffic;
+};
+
+class UnansweredTest : public StatusWindowTest, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(UnansweredTest, AServiceThatStopsAnsweringShowsAsAFailure) {
+    const auto& c = GetParam();
+    g_statusWindow.serviceNotYet = 0;
+    g_statusWindow.rtConnected = 1;
+    g_statusWindow.weatherLamp = g_lampOk;
+    g_statusWindow.trafficLamp = g_lampOk;
+    g_statusWindow.weatherUnanswered = c.weatherUnanswered;
+    g_statusWindow.trafficUnanswered = c.trafficUnanswered;
+    const auto ops = ui::headless::paint();
+    EXPECT_EQ(ui::headless::fillColourAt(ops, 439, 100), c.light);
+    EXPECT_EQ(textColour(ops, "Weather"), c.weather);
+    EXPECT_EQ(textColour(ops, "Traffic"), c.traffic);
+    g_statusWindow.weatherUnanswered = 0;
+    g_statusWindow.trafficUnanswered = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, UnansweredTest,
+                         ::testing::Values(UnansweredCase{0, 0, green, green, green},
+                                           UnansweredCase{0, 1, red, green, yellow},
+                                           UnansweredCase{1, 0, red, yellow, green},
+                                           UnansweredCase{1, 1, red, yellow, yellow}));
+
 TEST_F(StatusWindowTest, ServiceRefusedShowsARedLightAndNoServiceTexts) {
     g_statusWindow.serviceNotYet = 0;
     gf_setStatusText(&StatusWindowState::serviceText, "RT standard license, 3 days left", StatusBand::status);

@@ -226,6 +226,31 @@ TEST_F(AiTest, LightsGoOutInOrder) {
                             simconnect::kLightCabin);
 }
 
+// A direct send reaches the object without waiting for a frame; a failed one
+// answers false and is not counted; the user aircraft never gets one.
+TEST_F(AiTest, DirectClientEventGoesOutAtOnce) {
+    const std::uint32_t id = createAircraft("SWR123", kLiveHex);
+    frame(); // the freezes
+    const std::uint64_t before = object(id).eventCount;
+    EXPECT_TRUE(gf_sendClientEvent(id, CLIENT_EVENT_ALL_LIGHTS_TOGGLE, 0));
+    const auto o = object(id);
+    ASSERT_EQ(o.eventCount - before, 1u);
+    EXPECT_EQ(o.events.back().name, "ALL_LIGHTS_TOGGLE");
+    {
+        std::lock_guard lock(g_simConnectMutex);
+        EXPECT_TRUE(g_clientEvents.empty());
+    }
+
+    sim->failCall({"SimConnect_TransmitClientEvent", 1, 0});
+    const auto errors = g_simRequestErrors;
+    EXPECT_FALSE(gf_sendClientEvent(id, CLIENT_EVENT_ALL_LIGHTS_TOGGLE, 0));
+    EXPECT_EQ(g_simRequestErrors, errors);
+
+    const DWORD sent = packets();
+    EXPECT_TRUE(gf_sendClientEvent(g_userObjectId.load(), CLIENT_EVENT_ALL_LIGHTS_TOGGLE, 0));
+    EXPECT_EQ(packets(), sent);
+}
+
 // FLAPS_SET: release, event, release again; when the event fails only the
 // first release went out, and the failure is shown, not counted.
 TEST_F(AiTest, FlapsGoOutBetweenTwoReleases) {

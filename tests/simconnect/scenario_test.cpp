@@ -208,6 +208,8 @@ TEST_P(BadScenarioTest, IsRefusedWithTheMemberNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadScenarioTest,
     ::testing::Values(BadScenario{R"({"simulator": 2020,)", "not valid JSON"},
+                      // A number no number type holds: the JSON reader's own error.
+                      BadScenario{R"({"frame_rate": 1e999})", "not valid JSON"},
                       BadScenario{R"([1, 2])", "the scenario must be an object"},
                       BadScenario{R"({"frame_rte": 30})", "frame_rte is not a known member"},
                       BadScenario{R"({"simulator": 2022})", "simulator must be 2020 or 2024"},
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   "script[0].fail_call.call must name a SimConnect_ function"},
                       BadScenario{R"({"script": [{"at": 1, "fail_call": {"call": "SimConnect_Opne"}}]})",
                                   "script[0].fail_call.call must name a SimConnect_ function"},
-                      BadScenario{R"({"titles": ["a", 3]})", "titles must be a list of texts"}));
+                      BadScenario{R"({"titles": ["a", 3]})", "titles must be a list of texts"},
+                      // Snapshots so close together the simulator would do nothing else.
+                      BadScenario{R"({"snapshot": {"interval_s": 1e-7}})",
+                                  "snapshot.interval_s must be at least 0.001"}));
 
 // The example scenario beside the tests shows every member; it must stay
 // readable.

@@ -1,8 +1,10 @@
-// The JSON snapshot of the world, written at the scenario's interval.
+// The JSON snapshot of the world, written at the scenario's interval, when a
+// client closes its connection and when the program's process ends.
 #include "support/sim_client.h"
 
 #include "platform/simconnect/snapshot.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -63,6 +65,52 @@ TEST_F(SnapshotTest, IsWrittenAtTheIntervalWithUserAndAiObjects) {
     const json last = json::parse(test::readFile("out/world.json"));
     EXPECT_EQ(last["quit"], true);
     EXPECT_DOUBLE_EQ(last["time_s"].get<double>(), 2.5);
+}
+
+// A client that ends right after its last commands: the file shows the
+// world it left, however little time passed since the last interval. What
+// the client took out itself and what the close took out are told apart.
+TEST_F(SnapshotTest, IsWrittenWhenAClientClosesItsConnection) {
+    start(R"({ "titles": ["T"], "snapshot": { "path": "world.json", "interval_s": 1000 } })");
+    TestClient client;
+    ASSERT_EQ(client.open(), S_OK);
+    client.registerLikeTheLink();
+    SIMCONNECT_DATA_INITPOSITION position{};
+    for (const char* tail : {"REMOVED1", "LEFT1", "LEFT2"})
+        SimConnect_AICreateNonATCAircraft(client.handle(), "T", tail, position, kReqCreate);
+    const auto added = gf_events(client.dispatch(), kEvObjectAdded);
+    ASSERT_EQ(added.size(), 3u);
+    SimConnect_AIRemoveObject(client.handle(), added[0].as<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>().dwData,
+                              kReqRemove);
+    run(client, 0.1);
+    EXPECT_FALSE(std::filesystem::exists("world.json"));
+    ASSERT_EQ(SimConnect_Close(client.handle()), S_OK);
+    const json world = json::parse(test::readFile("world.json"));
+    EXPECT_TRUE(world["objects"].empty());
+    EXPECT_EQ(world["removed_with_connection"], 2);
+}
+
+// The program's process ends without closing its connection: the last
+// picture is written all the same, and shows what the program left there.
+TEST_F(SnapshotTest, IsWrittenWhenTheProcessEnds) {
+    test::writeFile("scenario.json",
+                    R"({ "titles": ["T"], "snapshot": { "path": "world.json", "interval_s": 1000 } })");
+    EXPECT_EXIT(
+        {
+            simconnect::gf_uninstallSimulator();
+            ::setenv("ORVL_SIM_SCENARIO", "scenario.json", 1);
+            HANDLE handle = nullptr;
+            if (SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0) != S_OK)
+                std::exit(3);
+            SIMCONNECT_DATA_INITPOSITION position{};
+            SimConnect_AICreateNonATCAircraft(handle, "T", "LEFT", position, kReqCreate);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const json world = json::parse(test::readFile("world.json"));
+    ASSERT_EQ(world["objects"].size(), 1u);
+    EXPECT_EQ(world["objects"][0]["atc_id"], "LEFT");
+    EXPECT_EQ(world["removed_with_connection"], 0);
 }
 
 TEST_F(SnapshotTest, TextsThatAreNotUtf8KeepTheFileValid) {

@@ -1,5 +1,5 @@
 #include "support/download_server.h"
-#include "support/test_folders.h"
+#include "support/temp_folders.h"
 
 #include "core/downloader.h"
 #include "service_emulator/download_routes.h"

@@ -1,5 +1,5 @@
 #include "support/zip_maker.h"
-#include "support/test_folders.h"
+#include "support/temp_folders.h"
 
 #include <zip.h>
 

@@ -232,14 +232,14 @@ TEST_F(IntakeTest, TheSample201IsNotQueuedButRemovesTheAircraft) {
     aircraft.state = AI_IN_SIM;
     aircraft.objectId = 50;
     aircraft.phase = PHASE_AIRBORNE;
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i < 200; ++i) {
         gf_matchTrafficItem(
             liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0 + i * 0.01, 3000 + i, 250, 1000.0 + 10.0 * i));
     }
-    ASSERT_EQ(aircraft.samples.size(), 201u);
+    ASSERT_EQ(aircraft.samples.size(), 200u);
     EXPECT_EQ(aircraft.state, AI_IN_SIM);
     gf_matchTrafficItem(liveRecord(0x484001, "KLM1", "B738", 52.0, 6.5, 3500, 250, 4000.0));
-    EXPECT_EQ(aircraft.samples.size(), 201u);
+    EXPECT_EQ(aircraft.samples.size(), 200u);
     EXPECT_EQ(aircraft.state, AI_REMOVING);
     ASSERT_EQ(g_removalQueue.size(), 1u);
     EXPECT_EQ(g_removalQueue.front(), 50u);

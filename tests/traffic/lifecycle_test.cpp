@@ -34,6 +34,13 @@ protected:
         return std::count_if(events.begin(), events.end(),
                              [&](const ClientEvent& e) { return e.eventId == eventId; });
     }
+    static std::size_t occurrences(std::string_view text) {
+        const std::string log = test::logText();
+        std::size_t found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    }
     // A live aircraft whose creation is queued.
     LiveAircraft& queued(std::uint32_t hexId, bool airborne) {
         LiveAircraft& aircraft = addLive(hexId, "KLM1", "B738",
@@ -55,6 +62,8 @@ TEST_F(LifecycleTest, CreatedEventForAnUnknownAircraftIsDropped) {
 }
 
 TEST_F(LifecycleTest, LiveCreationTogglesLightsTwiceAndHandsOverAfter200Ticks) {
+    // Sending allowed, so that the toggles reach the (absent) simulator.
+    g_simStopSending.store(0);
     LiveAircraft& aircraft = queued(0x484001, true);
     post(20, 0x484001, SIM_EVENT_LIVE_CREATED, 0.0, 4800.0);
     gf_processSimEvents();
@@ -62,7 +71,10 @@ TEST_F(LifecycleTest, LiveCreationTogglesLightsTwiceAndHandsOverAfter200Ticks) {
     EXPECT_EQ(aircraft.heightAboveGround, 4800.0);
     for (int tick = 2; tick <= 200; ++tick)
         gf_processSimEvents();
-    EXPECT_EQ(count(CLIENT_EVENT_ALL_LIGHTS_TOGGLE), 2);
+    // The toggles go to the simulator at once, not with the next frame; with
+    // no simulator here both sends fail and say so.
+    EXPECT_EQ(count(CLIENT_EVENT_ALL_LIGHTS_TOGGLE), 0);
+    EXPECT_EQ(occurrences("===> SimConnect gf_allLightsToggle fails"), 2u);
     EXPECT_EQ(aircraft.state, AI_CREATION_QUEUED);
     gf_processSimEvents();
     EXPECT_EQ(aircraft.state, AI_IN_SIM);
@@ -74,7 +86,8 @@ TEST_F(LifecycleTest, LiveCreationTogglesLightsTwiceAndHandsOverAfter200Ticks) {
     }
     for (int tick = 0; tick < 300; ++tick)
         gf_processSimEvents();
-    EXPECT_EQ(count(CLIENT_EVENT_ALL_LIGHTS_TOGGLE), 2);
+    EXPECT_EQ(occurrences("gf_allLightsToggle fails"), 2u);
+    g_simStopSending.store(1);
 }
 
 TEST_F(LifecycleTest, GroundCreationSetsGearAndTaxiLights) {
@@ -269,6 +282,7 @@ TEST_F(LifecycleTest, StaticCreationParksTheAircraftAfter200Ticks) {
     EXPECT_EQ(parked.state, AI_IN_SIM);
     EXPECT_EQ(parked.objectId, 30u);
     EXPECT_EQ(count(CLIENT_EVENT_ALL_LIGHTS_TOGGLE), 0);
+    EXPECT_EQ(occurrences("gf_allLightsToggle"), 0u);
     EXPECT_NE(test::logText().find("sid==0? : KLM5*    parked "), std::string::npos);
 }
 

@@ -5,7 +5,10 @@
 #include "core/airports.h"
 #include "core/folders.h"
 #include "core/geodesy.h"
+#include "core/message_line.h"
+#include "core/setting_controls.h"
 #include "core/settings.h"
+#include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
@@ -206,23 +209,27 @@ protected:
     void SetUp() override {
         ParkAirportChoiceTest::SetUp();
         gf_setParkAirport("EHAM");
-        test::writeFile("airports/my_simaddon2024/EHAM.xml",
+        writeAirportFile("airports/my_simaddon2024/EHAM.xml", "simaddon");
+    }
+    void TearDown() override {
+        g_userPositionValid.store(0);
+        ParkAirportChoiceTest::TearDown();
+    }
+    // EHAM's stand file with the stands G3 and G7, naming the publisher.
+    static void writeAirportFile(const std::string& path, const std::string& publisher) {
+        test::writeFile(path,
                         fmt::format("<?xml version=\"1.0\"?>\n<meta>\n"
                                     "\t<info name=\"author\" value=\"ORVL\" />\n"
                                     "\t<info name=\"version\" value=\"10.7.1\" />\n"
                                     "\t<info name=\"date\" value=\"Dec 14, 2026\" />\n</meta>\n"
                                     "<parameters>\n\t<parameter name=\"altitude\" value=\"-11\" />\n"
-                                    "\t<parameter name=\"publisher\" value=\"simaddon\" />\n"
+                                    "\t<parameter name=\"publisher\" value=\"{}\" />\n"
                                     "</parameters>\n<parkpositions>\n"
                                     "<parkpos id=\"G3\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n"
                                     "<parkpos id=\"G7\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n"
                                     "</parkpositions>\n",
-                                    test::g_parkLat, test::g_parkLon, test::g_parkLat + test::latNorth(300.0),
-                                    test::g_parkLon));
-    }
-    void TearDown() override {
-        g_userPositionValid.store(0);
-        ParkAirportChoiceTest::TearDown();
+                                    publisher, test::g_parkLat, test::g_parkLon,
+                                    test::g_parkLat + test::latNorth(300.0), test::g_parkLon));
     }
 };
 
@@ -289,6 +296,152 @@ TEST_F(ParkAirportLoadTest, LeavingSavesWhatWasLearnedThere) {
     EXPECT_EQ(text.find("DLH1"), std::string::npos);
     EXPECT_EQ(text.find("G7"), std::string::npos);
     EXPECT_NE(test::logText().find("\"" + saved.string() + "\" saved with 2 updates"), std::string::npos);
+}
+
+// A file's publisher need not match the folder it lies in (users put files
+// there by hand): what leaving saves must still be what the next load of
+// that file reads.
+TEST_F(ParkAirportLoadTest, WhatLeavingSavesIsReadByTheNextLoadWhateverThePublisher) {
+    const struct {
+        const char* folder;
+        const char* publisher;
+    } cases[] = {{"airports/my_simaddon2024", "simaddon"},
+                 {"airports/my_simaddon2024", "FlyTampa"},
+                 {"airports/my_thirdparty2024", "stock"},
+                 {"airports/my_thirdparty2024", "simaddon"},
+                 {"airports/my_thirdparty2024", "FlyTampa"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.folder, c.publisher));
+        std::filesystem::remove_all(g_airportsFolder);
+        writeAirportFile(std::string(c.folder) + "/EHAM.xml", c.publisher);
+        gf_setParkAirport("EHAM");
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        addOption(stand("G3"), "KLM", "B738", "PH-BXA", "KLM1234", "", 1, "20,21").open = 1;
+        g_standUpdates = 1;
+        gf_leaveParkAirport();
+
+        gf_setParkAirport("EHAM");
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        ASSERT_EQ(stand("G3").options.size(), 1u);
+        EXPECT_EQ(stand("G3").options.front().callsign, "KLM1234");
+        gf_leaveParkAirport();
+    }
+}
+
+struct SaveResultCase {
+    const char* name;
+    bool writable;
+    const char* logged;
+};
+
+// What became of the learned file is logged even while an error holds the
+// message line, which then neither shows nor logs information.
+TEST_F(ParkAirportLoadTest, TheSavesResultIsLoggedWhileAnErrorIsShown) {
+    const std::filesystem::path saved = gf_learnedFolder() / "simaddon" / "EHAM.xml";
+    const SaveResultCase cases[] = {
+        {"saved", true, "saved with 1 update "},
+        {"not saved", false, "did not succeed"},
+    };
+    for (const SaveResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(saved);
+        if (!c.writable)
+            std::filesystem::create_directories(saved / "in_the_way");
+        gf_setParkAirport("EHAM");
+        g_parkAirports = {ParkAirport{"EHAM", "", test::g_parkLat, test::g_parkLon}};
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        addOption(stand("G3"), "KLM", "B738", "PH-BXA", "KLM1234", "", 1, "20").open = 1;
+        g_standUpdates = 1;
+        gf_showError("1001: RT error");
+        gf_leaveParkAirport();
+        gf_clearError();
+        EXPECT_NE(test::logText().find("\"" + saved.string() + "\" " + c.logged), std::string::npos)
+            << test::logText();
+    }
+}
+
+// A park airport whose file cannot be loaded leaves the LEARN_SOFT box usable,
+// even after an airport whose good stand list had disabled it.
+TEST_F(ParkAirportLoadTest, AFailedLoadEnablesSoftLearningAgain) {
+    ui::WindowHandlers handlers;
+    handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
+    ASSERT_TRUE(
+        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    test::writeFile("airports/my_simaddon2024/EHLE.xml", "<parameters>broken");
+    for (const char* icao : {"EHLE", "EDDF"}) {
+        SCOPED_TRACE(icao);
+        gf_enableControl(LEARN_SOFT, false);
+        g_softLearningAllowed = 0;
+        g_airports.push_back({icao, "", test::g_parkLat, test::g_parkLon, 0.0});
+        ASSERT_TRUE(gf_setParkAirport(icao));
+        EXPECT_NE(gf_loadParkAirportStands(), "");
+        EXPECT_TRUE(ui::isEnabled(LEARN_SOFT.controlId));
+        EXPECT_EQ(g_softLearningAllowed, 1);
+    }
+    ui::destroyMainWindow();
+}
+
+struct SoftRuleCase {
+    const char* name;
+    int qualityReal; // -1: no factor in the file
+    int stands;
+    bool learnSoftBefore;
+    bool allowed; // soft learning stays allowed and its box usable
+};
+
+// A stand list good enough (real quality at least 45 and at least 20 stands)
+// teaches more than soft learning would: LEARN_SOFT goes off for this airport
+// and its box is disabled; below either bound it stays as it was and usable.
+TEST_F(ParkAirportLoadTest, SoftLearningOnlyWhereTheStandListKnowsLittle) {
+    ui::WindowHandlers handlers;
+    handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
+    ASSERT_TRUE(
+        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    const SoftRuleCase cases[] = {
+        {"good enough", 45, 20, true, false},
+        {"good enough, soft learning already off", 80, 25, false, false},
+        {"quality 44", 44, 20, true, true},
+        {"19 stands", 45, 19, true, true},
+        {"no quality factor", -1, 30, true, true},
+    };
+    for (const SoftRuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string parkpositions;
+        for (int i = 0; i < c.stands; ++i)
+            parkpositions +=
+                fmt::format("<parkpos id=\"P{}\" latitude=\"{}\" longitude=\"{}\" radius=\"30\" />\n", i,
+                            test::g_parkLat + test::latNorth(100.0 * i), test::g_parkLon);
+        test::writeFile(
+            "airports/my_simaddon2024/EHAM.xml",
+            fmt::format("<?xml version=\"1.0\"?>\n<meta>\n"
+                        "\t<info name=\"author\" value=\"ORVL\" />\n"
+                        "\t<info name=\"version\" value=\"10.7.1\" />\n"
+                        "\t<info name=\"date\" value=\"Dec 14, 2026\" />\n</meta>\n"
+                        "<parameters>\n\t<parameter name=\"altitude\" value=\"-11\" />\n"
+                        "\t<parameter name=\"publisher\" value=\"simaddon\" />\n{}"
+                        "</parameters>\n<parkpositions>\n{}</parkpositions>\n",
+                        c.qualityReal < 0
+                            ? std::string()
+                            : fmt::format("\t<parameter name=\"Qf_real\" value=\"{}\" />\n", c.qualityReal),
+                        parkpositions));
+        LEARN_SOFT.store(c.learnSoftBefore);
+        gf_showCheckBox(LEARN_SOFT);
+        gf_enableControl(LEARN_SOFT, true);
+        g_parkingChanged.store(false);
+        g_softLearningAllowed = c.allowed ? 0 : 1;
+        gf_setParkAirport("EHAM");
+        g_parkAirports = {ParkAirport{"EHAM", "", test::g_parkLat, test::g_parkLon}};
+        ASSERT_EQ(gf_loadParkAirportStands(), "");
+        ASSERT_EQ(g_stands.size(), static_cast<std::size_t>(c.stands));
+        EXPECT_EQ(g_softLearningAllowed, c.allowed ? 1 : 0);
+        EXPECT_EQ(ui::isEnabled(LEARN_SOFT.controlId), c.allowed);
+        EXPECT_EQ(LEARN_SOFT.get(), c.allowed && c.learnSoftBefore);
+        EXPECT_EQ(ui::isChecked(LEARN_SOFT.controlId), c.allowed && c.learnSoftBefore);
+        // Switched off for this airport: the learned file will say so.
+        EXPECT_EQ(g_parkingChanged.load(), !c.allowed && c.learnSoftBefore);
+        gf_clearStands();
+    }
+    ui::destroyMainWindow();
 }
 
 TEST_F(ParkAirportLoadTest, APublisherThatIsNoFolderNameSavesNothing) {

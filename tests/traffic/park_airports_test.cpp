@@ -27,6 +27,16 @@ TEST_F(ReservedStandSaveTest, ReplacesTheAirportsLineAndSortsTheFile) {
     EXPECT_EQ(test::readFile(g_myParkAirportsPath), "EDDM,B22\r\nEHAM,G3\r\nKLAX\r\nLSZH\r\n");
 }
 
+// The read takes an airport's first usable line and skips its later ones;
+// sorted, a later line could come first and take the place of the saved
+// stand (or of another airport's stand), so the later ones go.
+TEST_F(ReservedStandSaveTest, LaterLinesOfAnAirportCannotTakeItsPlaceOnceSorted) {
+    test::writeFile(g_myParkAirportsPath, "EHAM,G3\r\nEGLL,B2\r\nLSZH\r\nEGLL,A1\r\nEHAM\r\nEHAM,A,B\r\n");
+    first("EHAM", "D7");
+    gf_saveReservedStand();
+    EXPECT_EQ(test::readFile(g_myParkAirportsPath), "EGLL,B2\r\nEHAM,A,B\r\nEHAM,D7\r\nLSZH\r\n");
+}
+
 TEST_F(ReservedStandSaveTest, EmptyStandKeepsTheComma) {
     test::writeFile(g_myParkAirportsPath, "EDDM,A1\n");
     first("EDDM", "");
@@ -83,6 +93,16 @@ TEST_F(ParkAirportsReadTest, LinesOfTheFileAndTheAddOnFolderMakeTheList) {
     test::writeFile(g_myParkAirportsPath, "EHAM\r\nXXXX\r\n");
     EXPECT_FALSE(gf_readParkAirports());
     EXPECT_TRUE(test::logText().find("airport XXXX is unknown") != std::string::npos);
+}
+
+// A list that is there but cannot be read says so, as a missing one does,
+// and still leaves the add-on folder's airports.
+TEST_F(ParkAirportsReadTest, AListThatCannotBeReadIsNotFound) {
+    std::filesystem::create_directories(g_myParkAirportsPath);
+    test::writeFile(gf_myThirdpartyFolder() / "EHLE.xml", "");
+    EXPECT_TRUE(gf_readParkAirports());
+    EXPECT_EQ(listed(), "EHLE, ");
+    EXPECT_NE(test::logText().find(g_myParkAirportsPath.string() + " not found"), std::string::npos);
 }
 
 TEST_F(ParkAirportsReadTest, AReservedStandChangedInTheFileTakesEffectOnReRead) {

@@ -2,6 +2,7 @@
 // shown again under their departure callsign; live parked aircraft beyond the
 // wanted number; the clearing of the parking when the park airport is left.
 #include "core/settings.h"
+#include "support/service_server.h"
 #include "traffic/live_limit.h"
 #include "traffic/park_airport.h"
 #include "traffic/parking_renewal.h"
@@ -9,11 +10,15 @@
 #include "traffic/static_parking_upkeep.h"
 #include "traffic/support/parking_test_support.h"
 #include "traffic_client/rt_client.h"
+#include "traffic_client/rt_login.h"
+#include "traffic_client/rt_request.h"
+#include "traffic_client/service_key.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -185,6 +190,93 @@ TEST_F(ParkingRenewalTest, ParkTrafficOnlyWithoutAnAnswerChangesNothing) {
     EXPECT_TRUE(g_staticParkingPlan.empty());
 }
 
+// The renewal of a stand with several options plans the option its static
+// aircraft shows, so the aircraft stays rather than being swapped for
+// another one seen there at the same times.
+TEST_F(ParkingRenewalTest, AStandKeepsItsOptionBasedStaticAcrossARenewal) {
+    for (const char* callsign : {"KLM1", "KLM2", "KLM3"})
+        addOption(stand("S0"), "KLM", "B738", "", callsign, "", 1, "18,19,20,21");
+    for (int renewal = 0; renewal < 30; ++renewal) {
+        SCOPED_TRACE(renewal);
+        g_parkedAircraft.clear();
+        g_removalQueue.clear();
+        AiAircraft& shown = staticShown("KLM2", "", "S0", {1, 18});
+        gf_adjustParking(0);
+        EXPECT_EQ(shown.state, AI_IN_SIM);
+        EXPECT_FALSE(hasRemoval("KLM2*"));
+        EXPECT_TRUE(g_staticParkingPlan.empty());
+        ASSERT_EQ(g_keptStatics.size(), 1u);
+        EXPECT_EQ(g_keptStatics.front().callsign, "KLM2*");
+    }
+}
+
+struct ReconcileCase {
+    const char* name;
+    bool fromParkTraffic;
+    std::uint8_t switchedOn;
+    std::uint32_t state;
+    bool movingNow;         // its reported hex id is in the live traffic
+    const char* entryStand; // the plan entry's stand, "" for no entry
+    const char* entryCallsign;
+    const char* entryRegistration;
+    const char* entryAirline;
+    std::int32_t entryAge; // half-hours; the static stands since {1, 18}, now {1, 20}
+    bool removed;
+    bool kept;     // a kept record was made
+    bool planLeft; // the entry is still planned
+};
+
+// What the parked traffic just reported decides about each static aircraft:
+// one placed from parked traffic stays only while reported at its stand; an
+// option-based one gives way to a reported aircraft seen there later.
+TEST_F(ParkingRenewalTest, StaticsAreReconciledWithTheParkedTraffic) {
+    const ReconcileCase cases[] = {
+        {"reported again at its stand", true, 0, AI_IN_SIM, false, "S1", "PT1", "", "KLM", 0, false, true,
+         false},
+        {"reported again by registration", true, 0, AI_IN_SIM, false, "S1", "", "PH-BXA", "KLM", 0, false,
+         true, false},
+        {"reported at another stand", true, 0, AI_IN_SIM, false, "S2", "PT1", "", "KLM", 0, true, false,
+         true},
+        {"no longer reported", true, 0, AI_IN_SIM, false, "", "", "", "", 0, true, false, false},
+        {"moving now", true, 0, AI_IN_SIM, true, "S1", "PT1", "", "KLM", 0, true, false, true},
+        {"not in the simulator yet", true, 0, AI_CREATION_QUEUED, false, "", "", "", "", 0, false, false,
+         false},
+        {"option-based, just switched on", false, 1, AI_IN_SIM, false, "S1", "DLH9", "", "DLH", 0, false,
+         false, true},
+        {"option-based, another aircraft seen there later", false, 0, AI_IN_SIM, false, "S1", "DLH9", "",
+         "DLH", 0, true, false, true},
+        {"option-based, another aircraft seen there earlier", false, 0, AI_IN_SIM, false, "S1", "DLH9", "",
+         "DLH", 4, false, false, false},
+        {"option-based, the same aircraft", false, 0, AI_IN_SIM, false, "S1", "PT1", "", "PT1", 0, false,
+         false, false},
+        {"option-based, nothing reported there", false, 0, AI_IN_SIM, false, "S3", "DLH9", "", "DLH", 0,
+         false, false, true},
+    };
+    for (const ReconcileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_parkedAircraft.clear();
+        g_keptStatics.clear();
+        g_parkingRemovals.clear();
+        g_staticParkingPlan.clear();
+        g_bufferedHexIds.clear();
+        AiAircraft& parked = addStatic("PT1*", "B738", stand("S1"), c.state, {1, 18}, c.fromParkTraffic);
+        parked.registration = "PH-BXA";
+        parked.parkTrafficHexId = 40001;
+        if (c.movingNow)
+            g_bufferedHexIds.insert(40001);
+        if (*c.entryStand != '\0')
+            g_staticParkingPlan.push_back(StaticParkingEntry{40002, c.entryAge, c.entryAirline, "B738",
+                                                             stand(c.entryStand).number, c.entryCallsign, "",
+                                                             c.entryRegistration, 1, 1});
+        lf_reconcileWithParkTraffic(c.switchedOn, parked);
+        EXPECT_EQ(hasRemoval("PT1*"), c.removed);
+        EXPECT_EQ(parked.state == AI_REMOVING, c.removed);
+        EXPECT_EQ(g_keptStatics.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(g_staticParkingPlan.size(), c.planLeft ? 1u : 0u);
+    }
+    g_bufferedHexIds.clear();
+}
+
 TEST_F(ParkingRenewalTest, ClearingTheParkingKeepsOnlyAircraftAirborneOrOnTheirFinalLeg) {
     struct Case {
         std::uint32_t phase;
@@ -212,6 +304,80 @@ TEST_F(ParkingRenewalTest, ClearingTheParkingKeepsOnlyAircraftAirborneOrOnTheirF
     EXPECT_TRUE(g_stands.empty());
     EXPECT_TRUE(gf_parkAirportPlace().icao.empty());
     EXPECT_EQ(MAX_LIVE.get(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// The renewal with the traffic service answering: one aircraft reported
+// parked at stand S2 a minute ago.
+class ParkTrafficRenewalTest : public ParkingRenewalTest {
+protected:
+    static nlohmann::json scenario() {
+        nlohmann::json scenario = test::serviceScenario();
+        scenario["clock"] = {{"start", static_cast<double>(std::time(nullptr))}, {"rate", 0}};
+        scenario["parked"] = nlohmann::json::array({{{"hex", "4840d7"},
+                                                     {"lat", test::g_parkLat},
+                                                     {"lon", test::g_parkLon + test::lonEast(400.0)},
+                                                     {"stand", "S2"},
+                                                     {"type", "B738"},
+                                                     {"registration", "PH-BXC"},
+                                                     {"callsign", "KLM88"},
+                                                     {"t", -60}}});
+        return scenario;
+    }
+    void SetUp() override {
+        ParkingRenewalTest::SetUp();
+        g_serviceKey = test::g_testServiceKey;
+        g_rtTransferLimits.connectSeconds = 2;
+        g_rtTransferLimits.totalSeconds = 2;
+        gf_authenticateRt();
+        ASSERT_FALSE(g_rtTrafficClient.guid.empty());
+    }
+    void TearDown() override {
+        for (RtClient* client : std::initializer_list<RtClient*>{&g_rtTrafficClient, &g_rtWeatherClient})
+            gf_resetRtClient(*client);
+        g_rtTrafficClient.resetOwnFields();
+        g_rtTrafficClient.parked.clear();
+        ParkingRenewalTest::TearDown();
+    }
+
+    test::ServiceServer server{scenario()};
+};
+
+// RT_PARKTRAFFIC_ONLY just switched on: every option-based static aircraft
+// goes and the reported one is planned; one placed from parked traffic that
+// is reported again at its stand stays.
+TEST_F(ParkTrafficRenewalTest, SwitchingToParkTrafficOnlyReplacesTheOptionBasedStatics) {
+    RT_PARKTRAFFIC_ONLY.store(true);
+    addOption(stand("S1"), "KLM", "B738", "", "KLM7", "", 1, "20");
+    AiAircraft& optionBased = staticShown("KLM7", "", "S1", {1, 20});
+    const std::uint32_t optionObject = optionBased.objectId;
+    gf_adjustParking(1);
+
+    EXPECT_EQ(server.requests().count("/v4/traffic"), 1u);
+    EXPECT_EQ(gf_findParkedByObjectId(optionObject)->state, AI_REMOVING);
+    EXPECT_TRUE(std::find(g_removalQueue.begin(), g_removalQueue.end(), optionObject) !=
+                g_removalQueue.end());
+    ASSERT_EQ(g_staticParkingPlan.size(), 1u);
+    const StaticParkingEntry& entry = g_staticParkingPlan.front();
+    EXPECT_EQ(entry.standId, stand("S2").number);
+    EXPECT_EQ(entry.callsign, "KLM88");
+    EXPECT_EQ(entry.fromParkTraffic, 1);
+    EXPECT_EQ(entry.parkTrafficHexId, 0x4840d7u);
+    EXPECT_NE(test::logText().find("ParkTraffic changes: 1 to be removed, 1 to be added"), std::string::npos);
+
+    // The next renewal: the reported aircraft now stands there and stays;
+    // nothing is planned or removed again.
+    g_staticParkingPlan.clear();
+    AiAircraft& reported = addStatic("KLM88*", "B738", stand("S2"), AI_IN_SIM, {1, 20}, true);
+    reported.parkTrafficHexId = 0x4840d7;
+    const std::uint32_t reportedObject = reported.objectId;
+    gf_adjustParking(0);
+    EXPECT_EQ(gf_findParkedByObjectId(reportedObject)->state, AI_IN_SIM);
+    EXPECT_TRUE(g_staticParkingPlan.empty());
+    EXPECT_NE(test::logText().find("ParkTraffic changes: 0 to be removed, 0 to be added"), std::string::npos);
 }
 
 } // namespace

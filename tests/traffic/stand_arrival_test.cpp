@@ -1,4 +1,6 @@
 #include "sim_link/sim_ids.h"
+#include "sim_link/user_aircraft.h"
+#include "traffic/park_airport.h"
 #include "traffic/stand_arrival.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -107,6 +110,110 @@ TEST_F(ArrivalAtStandTest, ArrivalNeedsTheStandWithinTwoMetres) {
         EXPECT_EQ(g_standUpdates - updates, c.standCargo);
         EXPECT_EQ(g_stands.front().occupied, c.phase == PHASE_PARKED ? 1 : 0);
     }
+}
+
+struct TaxiSearchCase {
+    const char* name;
+    double metresAway;
+    bool wideRadius;
+    bool found;
+};
+
+// A taxiing aircraft that has stopped looks for a free stand within 20 m,
+// or 55 m after a landing; found, it takes the stand's place and heading and
+// rolls onto it on a final leg in phase 5.
+TEST_F(ArrivalAtStandTest, AStoppedTaxiingAircraftTakesAFreeStandNearby) {
+    const TaxiSearchCase cases[] = {
+        {"15 m away", 15.0, false, true},
+        {"25 m away", 25.0, false, false},
+        {"25 m away after a landing", 25.0, true, true},
+        {"50 m away after a landing", 50.0, true, true},
+        {"60 m away after a landing", 60.0, true, false},
+    };
+    for (const TaxiSearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetMotionRun();
+        test::useParkAirport("LSZH", "ZRH", kLat, kLon, 1400.0);
+        test::addStand("E12", kLat, kLon, 90.0, 30.0, true);
+        const double lat = kLat - c.metresAway * kMetreLat;
+        LiveAircraft& aircraft = test::aircraftInSim(
+            "B738", {test::sampleAt(lat, kLon, gf_tickNow()), test::sampleAt(lat, kLon, gf_tickNow() + 100)});
+        const Stand& stand = g_stands.front();
+        EXPECT_EQ(lf_findStandForTaxiing(aircraft, c.wideRadius), c.found);
+        if (!c.found) {
+            EXPECT_EQ(aircraft.phase, PHASE_TAXI);
+            EXPECT_EQ(aircraft.standId, 0u);
+            EXPECT_EQ(aircraft.samples.size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(aircraft.phase, PHASE_TAXI_TO_STAND);
+        EXPECT_EQ(aircraft.standId, stand.number);
+        EXPECT_EQ(aircraft.parkedLatitude, stand.latitude);
+        EXPECT_EQ(aircraft.parkedLongitude, stand.longitude);
+        EXPECT_DOUBLE_EQ(aircraft.parkedHeading, 90.0 * kDegrees);
+        EXPECT_EQ(aircraft.standCargo, 1);
+        // The queue is cut to the current sample, then the leg onto the stand.
+        ASSERT_EQ(aircraft.samples.size(), 3u);
+        EXPECT_EQ(aircraft.samples[0].latitude, lat);
+        EXPECT_EQ(aircraft.samples[1].latitude, stand.latitude);
+        EXPECT_TRUE(aircraft.samples[2].stationary);
+    }
+}
+
+// The reserved stand and the stand under the user aircraft are never taken;
+// an aircraft that stopped where it searched before does not search again
+// until its last sample moves.
+TEST_F(ArrivalAtStandTest, UserStandsAreRefusedAndASpotIsTriedOnce) {
+    test::useParkAirport("LSZH", "ZRH", kLat, kLon, 1400.0);
+    test::addStand("E12", kLat, kLon, 0.0, 30.0);
+    const double lat = kLat - 10.0 * kMetreLat;
+    LiveAircraft& aircraft = test::aircraftInSim("B738", {test::sampleAt(lat, kLon, gf_tickNow())});
+
+    g_reservedStand = "E12";
+    EXPECT_FALSE(lf_findStandForTaxiing(aircraft, false));
+    g_reservedStand.clear();
+    // The same spot again: no new search, though the stand is free now.
+    EXPECT_FALSE(lf_findStandForTaxiing(aircraft, false));
+    EXPECT_EQ(aircraft.phase, PHASE_TAXI);
+
+    // Moved a metre on: searched again, but the user now stands there.
+    aircraft.samples.back().latitude += kMetreLat;
+    UserState user;
+    user.latitude = kLat;
+    user.longitude = kLon;
+    g_userStateCache.store(user);
+    g_userOnGround.store(1);
+    EXPECT_FALSE(lf_findStandForTaxiing(aircraft, false));
+
+    aircraft.samples.back().latitude += kMetreLat;
+    g_userStateCache.store(UserState{});
+    EXPECT_TRUE(lf_findStandForTaxiing(aircraft, false));
+    EXPECT_EQ(aircraft.standId, g_stands.front().number);
+    g_userOnGround.store(0);
+}
+
+// Aircraft parked at an adjacent stand whose wings would touch the newcomer's
+// make place; live and static alike.
+TEST_F(ArrivalAtStandTest, ParkedNeighboursWhoseWingsWouldTouchMakePlace) {
+    test::useParkAirport("LSZH", "ZRH", kLat, kLon, 1400.0);
+    test::addStand("E12", kLat, kLon, 0.0, 30.0);
+    test::addStand("E14", kLat, kLon + 25.0 * kMetreLat / std::cos(kLat * kDegrees), 0.0, 30.0);
+    test::addStand("E16", kLat, kLon - 25.0 * kMetreLat / std::cos(kLat * kDegrees), 0.0, 30.0);
+    ASSERT_EQ(g_stands[0].neighbours.size(), 2u);
+    const AiAircraft& parked = test::parkedInSim("B738", "KLM9*", g_stands[2]);
+    const std::uint32_t parkedObject = parked.objectId;
+    LiveAircraft& neighbour = test::aircraftInSim(
+        "B738", {test::sampleAt(g_stands[1].latitude, g_stands[1].longitude, gf_tickNow())}, "DLH4");
+    neighbour.phase = PHASE_PARKED;
+    neighbour.standId = g_stands[1].number;
+    const std::uint32_t neighbourObject = neighbour.objectId;
+    LiveAircraft& taxiing =
+        test::aircraftInSim("B738", {test::sampleAt(kLat - 5.0 * kMetreLat, kLon, gf_tickNow())}, "SWR1");
+    ASSERT_TRUE(lf_findStandForTaxiing(taxiing, false));
+    EXPECT_EQ(gf_findLiveByObjectId(neighbourObject)->state, AI_REMOVING);
+    EXPECT_EQ(gf_findParkedByObjectId(parkedObject)->state, AI_REMOVING);
+    EXPECT_EQ(std::count(g_removalQueue.begin(), g_removalQueue.end(), neighbourObject), 1);
+    EXPECT_EQ(std::count(g_removalQueue.begin(), g_removalQueue.end(), parkedObject), 1);
 }
 
 TEST_F(ArrivalAtStandTest, StandIdsFindTheirStandWhereverItIsListed) {

@@ -87,21 +87,33 @@ TEST_F(StandLearningTest, HalfHourAlreadyRecordedEndsTheTracking) {
 }
 
 // Parked at 23:00 on Sunday, leaving at 00:30 on Monday, with a Monday option
-// of the registration known from an earlier week: Sunday's option gets 47,
-// Monday's 0 and 1, with the callsign only on Monday's.
+// of the registration known from an earlier week: Sunday's option gets 47
+// without a callsign; a new Monday option takes 0 and 1 with the callsign
+// and the tracking entry, which the known one does not.
 TEST_F(StandLearningTest, DepartureAfterMidnightFillsBothDays) {
     StandOption& mondays = addOption(d4(), "KLM", "B738", "PH-BXA", "", "", 1, "30");
     mondays.open = 1;
     ASSERT_TRUE(gf_learnRealOption(d4().number, *plane, 0, {7, 46}, 0));
     ASSERT_EQ(d4().options.size(), 2u);
     plane->callsign = "KLM1235";
-    ASSERT_TRUE(gf_learnRealOption(d4().number, *plane, 1, monday(1), 1));
-    ASSERT_EQ(d4().options.size(), 2u);
-    EXPECT_EQ(hoursOf(0), "0,1,30");
-    EXPECT_EQ(d4().options[0].callsign, "KLM1235");
+    ASSERT_TRUE(gf_learnRealOption(d4().number, *plane, 1, monday(1), 0));
+    ASSERT_EQ(d4().options.size(), 3u);
+    EXPECT_EQ(hoursOf(0), "1,30");
+    EXPECT_EQ(d4().options[0].callsign, "");
     EXPECT_EQ(hoursOf(1), "46,47");
     EXPECT_EQ(d4().options[1].callsign, "KLM1234");
     EXPECT_TRUE(d4().options[1].callsign2.empty());
+    const StandOption& today = d4().options[2];
+    EXPECT_EQ(gf_bitsetToHours(today.hours), "0,1");
+    EXPECT_EQ(today.day, 1u);
+    EXPECT_EQ(today.registration, "PH-BXA");
+    EXPECT_EQ(today.callsign, "KLM1235");
+    EXPECT_EQ(today.open, 1);
+    EXPECT_EQ(today.soft, 0);
+    const auto tracked = d4().realLearning.find(plane->hexId);
+    ASSERT_NE(tracked, d4().realLearning.end());
+    EXPECT_EQ(tracked->second.slot, monday(1));
+    EXPECT_EQ(tracked->second.option, today.number);
 }
 
 TEST_F(StandLearningTest, UnknownStandLearnsNothing) {

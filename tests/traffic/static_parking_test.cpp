@@ -207,6 +207,57 @@ TEST_F(StaticParkingTest, ATakenStandMarksItsNeighboursAndHelicopterStandsNeedTh
     EXPECT_EQ(standOf(picks.front()), "H1");
 }
 
+struct KeepCase {
+    const char* name;
+    const char* staticCallsign; // "" no static aircraft at the stand
+    const char* staticType;
+    bool fromParkTraffic;
+    bool alwaysKept; // the option of KLM2 (arrival) or KLM3/KLM4 is chosen every time
+    const char* keptCallsign;
+};
+
+// Among several options of a stand, the one its option-based static aircraft
+// shows goes first, by arrival or departure callsign; otherwise the choice
+// is random.
+TEST_F(StaticParkingTest, AStandKeepsTheOptionItsStaticAircraftShows) {
+    const KeepCase cases[] = {
+        {"shown under the arrival callsign", "KLM2*", "B738", false, true, "KLM2"},
+        {"shown under the departure callsign", "KLM4*", "B738", false, true, "KLM3"},
+        {"another type", "KLM2*", "A320", false, false, "KLM2"},
+        {"placed from parked traffic", "KLM2*", "B738", true, false, "KLM2"},
+        {"no static aircraft", "", "B738", false, false, "KLM2"},
+    };
+    constexpr int kRuns = 40;
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_clearStands();
+        g_parkedAircraft.clear();
+        addLoneStands(1);
+        addOption(stand("S0"), "KLM", "B738", "", "KLM1", "", 1, "20");
+        addOption(stand("S0"), "KLM", "B738", "", "KLM2", "", 1, "20");
+        addOption(stand("S0"), "KLM", "B738", "", "KLM3", "KLM4", 1, "20,21");
+        if (*c.staticCallsign != '\0')
+            addStatic(c.staticCallsign, c.staticType, stand("S0"), AI_CREATION_QUEUED, {1, 18},
+                      c.fromParkTraffic);
+        int kept = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            Stand& s0 = stand("S0");
+            s0.taken = 0;
+            std::uint32_t number = 0;
+            for (StandOption& option : s0.options)
+                option.number = ++number;
+            const auto picks = search({1, 20}, 0);
+            ASSERT_EQ(picks.size(), 1u);
+            kept += picks.front().callsign == c.keptCallsign ? 1 : 0;
+        }
+        if (c.alwaysKept) {
+            EXPECT_EQ(kept, kRuns);
+        } else {
+            EXPECT_LT(kept, kRuns);
+        }
+    }
+}
+
 struct StaysCase {
     const char* name;
     const char* hours;

@@ -92,14 +92,54 @@ TEST_F(StaticUpkeepTest, ThePlansLastEntryBecomesAQueuedStaticAircraft) {
     EXPECT_DOUBLE_EQ(request.position.Latitude, stand("A1").latitude);
     EXPECT_EQ(request.callsign, "KLM2*");
     EXPECT_EQ(request.hexId, 9999u);
+}
 
-    // The ids run 1..9999, then 0, 1, ...
-    gf_prepareNextStatic();
-    EXPECT_EQ(g_parkedAircraft.back().hexId, 0u);
-    plan("KLM3", "A2");
+struct StaticIdCase {
+    const char* name;
+    std::uint32_t counter;           // the last id given
+    std::vector<std::uint32_t> held; // ids static aircraft still hold
+    std::uint32_t expected;          // the next id given
+};
+
+// Hex id 0 is none of ours to the simulator link: an aircraft created with it
+// would never be released, counted or removed. After the counter ran round,
+// ids that older statics still hold are passed over.
+TEST_F(StaticUpkeepTest, StaticHexIdsSkipZeroAndIdsStillHeld) {
+    const StaticIdCase cases[] = {
+        {"counts on", 17, {}, 18},
+        {"after 9999 comes 1, never 0", 9999, {}, 1},
+        {"the first of a session", 0, {}, 1},
+        {"an id still held is passed over", 9998, {9999, 1, 2}, 3},
+        {"before the wrap too", 40, {41, 42}, 43},
+    };
+    for (const StaticIdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_parkedAircraft.clear();
+        g_parkedCreationQueue.clear();
+        for (const std::uint32_t id : c.held)
+            addStatic("OLD" + std::to_string(id) + "*", "B738", stand("B1"), AI_IN_SIM, {1, 2}).hexId = id;
+        g_staticIdCounter = c.counter;
+        plan("", "A1");
+        gf_prepareNextStatic();
+        ASSERT_EQ(g_parkedCreationQueue.size(), 1u);
+        EXPECT_EQ(g_parkedCreationQueue.back().hexId, c.expected);
+        EXPECT_EQ(g_parkedAircraft.back().hexId, c.expected);
+        EXPECT_EQ(g_parkedAircraft.back().callsign, "KLM" + std::to_string(c.expected) + "*");
+        EXPECT_EQ(g_staticIdCounter, c.expected);
+    }
+
+    // Every id held: the entry is dropped with a line, nothing is created.
     g_parkedAircraft.clear();
+    g_parkedCreationQueue.clear();
+    const AiAircraft held = addStatic("OLD*", "B738", stand("B1"), AI_IN_SIM, {1, 2});
+    g_parkedAircraft.resize(9999, held);
+    for (std::uint32_t i = 0; i < g_parkedAircraft.size(); ++i)
+        g_parkedAircraft[i].hexId = i + 1;
+    plan("KLM9", "A1");
     gf_prepareNextStatic();
-    EXPECT_EQ(g_staticIdCounter, 1u);
+    EXPECT_TRUE(g_parkedCreationQueue.empty());
+    EXPECT_EQ(g_parkedAircraft.size(), 9999u);
+    EXPECT_NE(test::logText().find("no free hex id for a static aircraft at A1"), std::string::npos);
 }
 
 struct BlockCase {

@@ -1,3 +1,4 @@
+#include "airport_data/park_airport_load.h"
 #include "airport_data/stands.h"
 #include "liveries/match_statistics.h"
 #include "support/test_folders.h"
@@ -48,7 +49,7 @@ void lf_fillRun() {
     g_parkAirportElevation.store(-11.0);
     g_rtTrafficClient.parkElevation.store(-11.0);
     g_rtTrafficClient.parkElevationValid.store(true);
-    g_apfSummary = ApfSummary{"Schiphol", "stock", -11};
+    g_apfSummary = ApfSummary{"Schiphol", "stock", -11, "airports/learned2024/stock/EHAM.xml"};
     g_qnh.store(998);
     g_standUpdates = 4;
     g_parkingBusy.store(1);
@@ -118,6 +119,7 @@ TEST_F(TrafficContainersTest, ResetLeavesAnEmptyRun) {
     EXPECT_EQ(g_apfSummary.name, "");
     EXPECT_EQ(g_apfSummary.publisher, "");
     EXPECT_EQ(g_apfSummary.altitude, -1);
+    EXPECT_EQ(g_apfSummary.learnedFile, "");
     EXPECT_EQ(g_qnh.load(), 1013);
     EXPECT_EQ(g_standUpdates, 0u);
     EXPECT_EQ(g_parkingBusy.load(), 0);
@@ -125,6 +127,14 @@ TEST_F(TrafficContainersTest, ResetLeavesAnEmptyRun) {
     EXPECT_EQ(g_standsToBeLoaded, 0);
     EXPECT_EQ(g_selectedObjectId, 0u);
     EXPECT_FALSE(fs::exists(g_callsignListFile));
+}
+
+// A restart at a handmade airport: the next run starts without the mark, so
+// its airport scan writes no generated file as handmade.
+TEST_F(TrafficContainersTest, ResetForgetsAHandmadeParkAirport) {
+    g_apfHandmade.store(true);
+    gf_resetTraffic();
+    EXPECT_FALSE(g_apfHandmade.load());
 }
 
 TEST_F(TrafficContainersTest, EraseUnorderedMovesTheLastIntoThePlace) {

@@ -188,6 +188,22 @@ TEST_F(ServiceTest, HangingLoginEndsWithinItsTimeOut) {
         << test::logText();
 }
 
+// The logout as the program closes has a short time-out of its own: a
+// service that answers only after 20 s (within the frame's 60 s) finds the
+// logout given up already.
+TEST_F(ServiceTest, AHangingLogoutIsGivenUpAfterItsOwnTimeOut) {
+    logIn();
+    g_rtTransferLimits.totalSeconds = 60;
+    g_rtTransferLimits.logoutSeconds = 1;
+    server.faults().add(emu::hangFault("/v4/deauth", 20000));
+    gf_deauthenticateRt();
+    EXPECT_TRUE(g_rtConnected);
+    EXPECT_NE(test::logText().find("Deauthentication code: Timeout was reached"), std::string::npos)
+        << test::logText();
+    g_rtTransferLimits.logoutSeconds = 3;
+    server.emulator().stop();
+}
+
 TEST_F(ServiceTest, LogoutEndsTheSession) {
     logIn();
     const std::string guid = g_rtTrafficClient.guid;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -111,6 +112,44 @@ TEST_F(TrafficReaderTest, BufferedStartFillsTheLiveAircraftThenPollsGoToTheMainL
     EXPECT_EQ(g_statusWindow.trafficLamp.load(), g_lampStopped);
     EXPECT_EQ(g_readerError.load(), 0);
     EXPECT_EQ(test::logText().find("===>"), std::string::npos) << test::logText();
+}
+
+// The service lost in the middle of a session: polls that cannot reach it
+// show at once in the status window, and the next answer takes it back.
+TEST_F(TrafficReaderTest, PollsThatReachNoServiceShowInTheWindowUntilItAnswersAgain) {
+    logIn();
+    gf_startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); }));
+    EXPECT_EQ(g_statusWindow.trafficUnanswered.load(), 0);
+    const std::string url = server.baseUrl();
+    // A loopback port nobody listens on: "Couldn't connect to server".
+    ::setenv("ORVL_SERVICE_URL", "http://127.0.0.1:1", 1);
+    EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 1; }));
+    EXPECT_NE(test::logText().find("curl traffic code_t: "), std::string::npos);
+    ::setenv("ORVL_SERVICE_URL", url.c_str(), 1);
+    EXPECT_TRUE(waitFor([] { return g_statusWindow.trafficUnanswered.load() == 0; }));
+    gf_stopTrafficReader();
+    EXPECT_EQ(g_readerError.load(), 0);
+}
+
+// A stop while the service hangs: the poll in flight is abandoned, not
+// waited out (the service would answer after 20 s, within the frame's 60 s),
+// so a close never waits for a silent service.
+TEST_F(TrafficReaderTest, AStopAbandonsAPollTheServiceDoesNotAnswer) {
+    logIn();
+    g_rtTransferLimits.totalSeconds = 60;
+    gf_startTrafficReader();
+    ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); }));
+    emu::Fault hang = emu::hangFault("/v4/traffic", 20000);
+    hang.times = 1;
+    server.faults().add(hang);
+    // The rule is used up once the poll that hangs has reached the service.
+    ASSERT_TRUE(waitFor([&] { return server.faults().rules().at(0).times == 0; }));
+    gf_stopTrafficReader();
+    EXPECT_NE(test::logText().find("curl traffic code_t: abandoned, the reader stops"), std::string::npos)
+        << test::logText();
+    EXPECT_EQ(g_statusWindow.trafficUnanswered.load(), 0);
+    server.emulator().stop();
 }
 
 TEST_F(TrafficReaderTest, Status406IsLoggedAndPollingGoesOn) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -55,6 +56,19 @@ double lf_number(const json& object, const char* name, const std::string& where,
     return *fallback;
 }
 
+// A number kept as a whole number of type Whole; one the type cannot hold is
+// refused, not cut into some other value.
+template <typename Whole>
+Whole lf_whole(double value, const std::string& where, const char* name) {
+    constexpr double low = static_cast<double>(std::numeric_limits<Whole>::min());
+    if (!(value >= low && value < -low))
+        lf_bad(where, name,
+               fmt::format("a number from {} to {}", std::numeric_limits<Whole>::min(),
+                           std::numeric_limits<Whole>::max())
+                   .c_str());
+    return static_cast<Whole>(value);
+}
+
 const json& lf_array(const json& object, const char* name, const std::string& where) {
     static const json empty = json::array();
     const auto it = object.find(name);
@@ -82,14 +96,14 @@ ServiceKey lf_key(const json& object, const std::string& where) {
     key.license = lf_text(object, "license", where);
     if (key.license.empty())
         lf_bad(where, "license", "a non-empty text");
-    key.type = static_cast<int>(lf_number(object, "type", where, 1.0));
+    key.type = lf_whole<int>(lf_number(object, "type", where, 1.0), where, "type");
     const double wall = lf_wallNow();
     if (const auto expiry = lf_optionalNumber(object, "expiry", where))
-        key.expiry = static_cast<std::int64_t>(*expiry);
+        key.expiry = lf_whole<std::int64_t>(*expiry, where, "expiry");
     else
         // Half a day more, so that whole days left come out as given.
-        key.expiry =
-            static_cast<std::int64_t>(wall + lf_number(object, "daysLeft", where, 365.0) * 86400.0 + 43200.0);
+        key.expiry = lf_whole<std::int64_t>(
+            wall + lf_number(object, "daysLeft", where, 365.0) * 86400.0 + 43200.0, where, "daysLeft");
     const auto single = object.find("singleSession");
     key.singleSession = single != object.end() && single->is_boolean() && single->get<bool>();
     return key;
@@ -214,8 +228,8 @@ Scenario Scenario::fromJson(const json& document, const std::string& source) {
     }
     if (scenario.clockStart == 0.0)
         scenario.clockStart = lf_wallNow();
-    scenario.rrl = static_cast<std::int32_t>(lf_number(document, "rrl", where, 2000.0));
-    scenario.wrrl = static_cast<std::int32_t>(lf_number(document, "wrrl", where, 2000.0));
+    scenario.rrl = lf_whole<std::int32_t>(lf_number(document, "rrl", where, 2000.0), where, "rrl");
+    scenario.wrrl = lf_whole<std::int32_t>(lf_number(document, "wrrl", where, 2000.0), where, "wrrl");
     scenario.server = lf_text(document, "server", where, "emulator");
     scenario.staleSeconds = lf_number(document, "staleSeconds", where, 30.0);
     const double start = scenario.clockStart;

@@ -7,12 +7,21 @@
 // and service connected, park airport loaded; the QNH, the user's stand and
 // an information text arrive from another thread after the window is up),
 // error
-// (simulator connected without a flight, service refused, an error text).
+// (simulator connected without a flight, service refused, an error text),
+// controls (the program's own 45 controls with its command handler and edit
+// procedures, the install-path box enabled, as for typing into it; the
+// livery index built from no liveries, so the three optional categories are
+// switched off as the program does it; settings are saved under
+// ORVL_ROAMING_DIR, which the caller points at a folder of its own).
 
+#include "core/folders.h"
 #include "core/message_line.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
+#include "liveries/livery_index.h"
 #include "shell/status_window.h"
+#include "shell/window_commands.h"
+#include "shell/window_controls.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +97,14 @@ void lf_createSampleControls() {
     gf_enableControl(g_reReadButton, true);
 }
 
+// The program's own panel, with the install-path box usable as the start-up
+// leaves it once the settings are loaded.
+void lf_createProgramControls() {
+    lf_createControls();
+    gf_enableControl(ALL_INSTALL_PATH, true);
+    lf_processScannedLiveries();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,14 +115,24 @@ int main(int argc, char** argv) {
         lf_setRunning();
     else if (state == "error")
         lf_setError();
-    else if (state != "idle") {
-        std::fprintf(stderr, "unknown state %s (idle, running, error)\n", state.c_str());
+    else if (state != "idle" && state != "controls") {
+        std::fprintf(stderr, "unknown state %s (idle, running, error, controls)\n", state.c_str());
         return 1;
     }
 
+    const bool controls = state == "controls";
+    if (controls) {
+        gf_initFolders();
+        if (!gf_createDataFolder()) {
+            std::fprintf(stderr, "no data folder\n");
+            return 1;
+        }
+    }
     bool painted = false;
     ui::WindowHandlers handlers;
-    handlers.create = lf_createSampleControls;
+    handlers.create = controls ? lf_createProgramControls : lf_createSampleControls;
+    if (controls)
+        handlers.command = lf_handleCommand;
     handlers.paint = [&painted](ui::Painter& painter) {
         gf_paintStatusWindow(painter);
         if (!painted) {

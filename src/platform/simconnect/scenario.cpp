@@ -336,8 +336,11 @@ Scenario lf_read(const json& root, const std::filesystem::path& file) {
         snapshot.allow({"path", "interval_s"});
         s.snapshotPath = lf_resolve(s.folder, snapshot.text("path").value_or("world.json"));
         s.snapshotInterval = snapshot.number("interval_s").value_or(1.0);
-        if (s.snapshotInterval <= 0.0)
-            snapshot.fail("interval_s", "must be above 0");
+        // Not more often than frames come at the highest rate: closer
+        // snapshots (below a microsecond none apart at all) would leave the
+        // simulator writing files and doing nothing else.
+        if (s.snapshotInterval < 0.001)
+            snapshot.fail("interval_s", "must be at least 0.001");
     }
     if (r.has("faults")) {
         const Reader faults = r.object("faults");
@@ -370,6 +373,9 @@ Scenario gf_parseScenario(std::string_view text, const std::filesystem::path& fi
         root = json::parse(text, nullptr, true, true);
     } catch (const json::parse_error& error) {
         throw ScenarioError(fmt::format("{}: not valid JSON at byte {}", file.string(), error.byte));
+    } catch (const json::exception& error) {
+        // A number too large for any number type, for example.
+        throw ScenarioError(fmt::format("{}: not valid JSON: {}", file.string(), error.what()));
     }
     try {
         return lf_read(root, file);

@@ -15,6 +15,22 @@ std::shared_ptr<Simulator> s_simulator;
 // does not repeat it.
 std::string s_reportedProblem;
 
+// The simulator started from the environment writes its last picture when
+// the program's process ends, whatever the program did before.
+void lf_snapshotAtExit() {
+    std::shared_ptr<Simulator> simulator;
+    {
+        std::scoped_lock lock(s_registryMutex);
+        simulator = s_simulator;
+    }
+    try {
+        if (simulator)
+            simulator->writeSnapshot();
+    } catch (const std::exception& e) {
+        std::cerr << "simulator: the last snapshot failed: " << e.what() << '\n';
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Simulator> gf_installSimulator(Scenario scenario, std::shared_ptr<SimClock> clock) {
@@ -38,6 +54,8 @@ std::shared_ptr<Simulator> gf_currentSimulator(bool startFromEnvironment) {
         return nullptr;
     try {
         s_simulator = std::make_shared<Simulator>(gf_loadScenario(file), std::make_shared<SteadySimClock>());
+        static const bool registered = std::atexit(lf_snapshotAtExit) == 0;
+        static_cast<void>(registered);
     } catch (const ScenarioError& error) {
         if (s_reportedProblem != error.what()) {
             s_reportedProblem = error.what();

@@ -283,6 +283,10 @@ HRESULT Simulator::close(std::uint64_t id) {
             owned.push_back(objectId);
     for (DWORD objectId : owned)
         removeObjectLocked(objectId);
+    m_world.removedWithConnection += owned.size();
+    // A client that closes may be about to end its process: the file shows
+    // the world as it left it, not as it was at the last interval.
+    writeSnapshotLocked(m_scenario.snapshotPath);
     return S_OK;
 }
 

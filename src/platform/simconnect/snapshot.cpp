@@ -82,6 +82,7 @@ json gf_worldJson(const World& world) {
             {"frame_rate", world.frameRate},
             {"frames", world.frames},
             {"ground_elevation_ft", world.groundElevation},
+            {"removed_with_connection", world.removedWithConnection},
             {"user", lf_objectJson(world, world.userAircraft())},
             {"objects", std::move(objects)}};
 }

@@ -2,8 +2,13 @@
 // anyone who wants to watch the simulator, and what a test can compare.
 //
 //   { "time_s", "zulu", "running", "flight_started", "quit", "frame_rate",
-//     "frames", "ground_elevation_ft",
+//     "frames", "ground_elevation_ft", "removed_with_connection",
 //     "user": object, "objects": [ object, ... ] }
+//
+// "removed_with_connection" counts the AI objects that left because their
+// client closed its connection without removing them. The simulator writes
+// the file at the scenario's interval, when a client closes its connection
+// and when the process ends.
 //
 // An object: "id", "title", "atc_id", "atc_model", "lat", "lon", "alt_ft",
 // "height_above_ground_ft", "on_ground", "heading_deg", "pitch_deg",

@@ -97,6 +97,9 @@ struct World {
     std::int64_t zuluStart = 0;   // seconds since 1970 UTC when the flight started
     DWORD userId = 1;
     std::map<DWORD, SimObject> objects; // the user aircraft and every AI object, by id
+    // AI objects that left because their client closed its connection
+    // without removing them first.
+    std::uint64_t removedWithConnection = 0;
 
     const SimObject* find(DWORD id) const;
     SimObject* find(DWORD id);

@@ -66,8 +66,16 @@ public:
     }
 
     void draw() override {
-        FltkPainter painter;
-        detail::runPaint(painter);
+        // A widget that only redraws itself (a key typed into an edit box,
+        // a check box ticked) damages the window with FL_DAMAGE_CHILD alone:
+        // the back buffer still holds everything else, and a repaint of the
+        // bands would cover the other widgets, which FLTK then does not
+        // draw again (an edit box would lose its frame and keep only the
+        // characters it redrew itself).
+        if (damage() & ~FL_DAMAGE_CHILD) {
+            FltkPainter painter;
+            detail::runPaint(painter);
+        }
         draw_children();
     }
 

@@ -28,23 +28,30 @@ NamedMutex::~NamedMutex() {
     release();
 }
 
-bool NamedMutex::create(const std::string& name) {
+MutexOutcome NamedMutex::create(const std::string& name) {
     release();
+    m_problem.clear();
     std::filesystem::path folder = SHGetFolderPath(CSIDL_LOCAL_APPDATA);
     if (folder.empty())
         folder = std::filesystem::temp_directory_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const std::filesystem::path file = folder / lf_lockFileName(name);
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    m_lockFile = folder / lf_lockFileName(name);
+    const int fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_problem = std::system_category().message(errno);
+        return MutexOutcome::failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK)
+            return MutexOutcome::alreadyExists;
+        m_problem = std::system_category().message(error);
+        return MutexOutcome::failed;
     }
     m_fd = fd;
-    return true;
+    return MutexOutcome::created;
 }
 
 void NamedMutex::release() {

@@ -7,9 +7,18 @@
 // crashed instance never blocks the next start.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace win32 {
+
+// What creating the mutex found. Windows creates a named mutex or reports
+// ERROR_ALREADY_EXISTS; any other failure leaves the caller without one.
+enum class MutexOutcome {
+    created,       // this process holds it
+    alreadyExists, // another process holds it
+    failed,        // the lock file cannot be made or locked; problem() says why
+};
 
 class NamedMutex {
 public:
@@ -18,15 +27,19 @@ public:
     NamedMutex& operator=(const NamedMutex&) = delete;
     ~NamedMutex();
 
-    // Takes the mutex. False when another process holds it, or when the lock
-    // file cannot be made (the program then cannot tell whether it is alone,
-    // and treats it as taken).
-    bool create(const std::string& name);
+    // Takes the mutex.
+    MutexOutcome create(const std::string& name);
     bool held() const { return m_fd >= 0; }
     void release();
+    // The lock file of the last create.
+    const std::filesystem::path& lockFile() const { return m_lockFile; }
+    // Why the last create failed (the system's text); empty otherwise.
+    const std::string& problem() const { return m_problem; }
 
 private:
     int m_fd = -1;
+    std::filesystem::path m_lockFile;
+    std::string m_problem;
 };
 
 } // namespace win32

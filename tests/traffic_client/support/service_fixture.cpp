@@ -26,8 +26,11 @@ void ServiceTest::SetUp() {
     gf_resetTraffic();
     gf_resetStatusWindow();
     g_serviceKey = g_testServiceKey;
+    // The shortest limits the whole-second time-outs allow (0 is none), so
+    // the hanging-service cases end quickly.
     g_rtTransferLimits.connectSeconds = 2;
     g_rtTransferLimits.totalSeconds = 1;
+    g_rtTransferLimits.logoutSeconds = 1;
     g_loginRefusalWaitMs = 20;
     // The shortest pauses the service may prescribe. A failed login pauses
     // for the interval an earlier login left, so every test starts from the
@@ -43,6 +46,11 @@ void ServiceTest::TearDown() {
     gf_stopTrafficReader();
     gf_resetRtClients();
     g_rtProfessional.store(false);
+    // The program's own limits for the tests that follow.
+    const RtTransferLimits start;
+    g_rtTransferLimits.connectSeconds = start.connectSeconds.load();
+    g_rtTransferLimits.totalSeconds = start.totalSeconds.load();
+    g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
     FolderTest::TearDown();
 }
 

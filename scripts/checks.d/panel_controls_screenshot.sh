@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The program's own parameter panel with the FLTK back end under Xvfb
+# (orvl_status_window controls), checked on screenshots saved in
+# build/screenshots/panel_*.png:
+# - the three optional traffic categories, switched off for want of
+#   liveries, show unticked and greyed (a greyed tick would say "on");
+# - typing into the install-path box with real key and mouse events (the
+#   XTest extension): a path that does not exist, Enter, then more
+#   characters. After each step the box keeps its frame, the start of the
+#   typed text stays visible and the other controls are still drawn, while
+#   the message band shows the answer to the bad path. A repaint of the
+#   bands must never cover the widgets that did not change.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+tool=build/release/tools/status_window/orvl_status_window
+out=build/screenshots
+if [ ! -x "$tool" ]; then
+  echo "panel controls screenshot: $tool is missing; build the release preset first" >&2
+  exit 1
+fi
+mkdir -p "$out"
+
+work=$(mktemp -d)
+xvfb=""
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "panel controls screenshot: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+# The settings the panel saves go to folders of this check.
+export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
+mkdir -p "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
+
+# Mouse clicks and key presses as a user makes them (libXtst, through
+# ctypes): "click X Y" and "type TEXT" (TEXT may end in \n for Enter).
+cat >"$work/xinput.py" <<'EOF'
+import ctypes, sys, time
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+
+def sync():
+    x11.XSync(display, 0)
+    time.sleep(0.05)
+
+def key(name):
+    code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+    if code == 0:
+        sys.exit("no key for " + name)
+    xtst.XTestFakeKeyEvent(display, code, 1, 0)
+    xtst.XTestFakeKeyEvent(display, code, 0, 0)
+    sync()
+
+names = {"/": "slash", "\n": "Return", " ": "space", ".": "period", "-": "minus"}
+if sys.argv[1] == "click":
+    xtst.XTestFakeMotionEvent(display, -1, int(sys.argv[2]), int(sys.argv[3]), 0)
+    sync()
+    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+    sync()
+elif sys.argv[1] == "type":
+    for c in sys.argv[2].encode().decode("unicode_escape"):
+        key(names.get(c, c))
+EOF
+
+failures=0
+fail() {
+  echo "  FAIL $1"
+  failures=$((failures + 1))
+}
+ok() {
+  echo "  ok   $1"
+}
+
+# The window's client area starts at (40, 60) on the screen (no window
+# manager). The install-path box: x 111, row 119, 16 pixels high, 1200 wide
+# (cut at the window's right edge).
+left=40 top=60
+"$tool" controls $left $top >"$work/out" 2>"$work/err" &
+app=$!
+for _ in $(seq 100); do
+  grep -q painted "$work/out" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q painted "$work/out" || { echo "panel controls screenshot: the window was not painted" >&2; cat "$work/err" >&2; exit 1; }
+sleep 0.5
+
+colours() { # file WxH+X+Y -> the colours of the area, one RRGGBB a line
+  convert "$1" -crop "$2" +repage -format %c histogram:info:- | grep -o '#[0-9A-F]\{6\}' | tr -d '#'
+}
+blue=99CCFF
+
+check_box() { # png what
+  local png=$1
+  # The frame: the box's top and bottom edges are drawn, not the panel's blue.
+  local top_edge bottom_edge
+  top_edge=$(colours "$png" 600x1+150+119 | grep -vc "^$blue$" || true)
+  bottom_edge=$(colours "$png" 600x1+150+134 | grep -vc "^$blue$" || true)
+  if [ "$top_edge" -ge 1 ] && [ "$bottom_edge" -ge 1 ]; then ok "$2: the box has its frame"; else fail "$2: the box lost its frame"; fi
+  # The start of the text: dark pixels of the first characters.
+  if colours "$png" 40x12+113+121 | grep -q '^[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]$'; then
+    ok "$2: the start of the text is drawn"
+  else
+    fail "$2: the start of the text is gone"
+  fi
+  # Another control that did not change: the LOG check box at (652, 149).
+  if colours "$png" 12x12+652+149 | grep -vq "^$blue$"; then ok "$2: the other controls are drawn"; else fail "$2: the LOG check box is gone"; fi
+}
+
+import -window ORVL "$out/panel_start.png"
+echo "categories without liveries"
+for box in "323 Light aircraft" "430 Helicopters" "536 FighterJets"; do
+  x=${box%% *} label=${box#* }
+  # Inside the box (row 203, 12 x 12 at row + 2): one colour, no tick.
+  if [ "$(colours "$out/panel_start.png" 6x6+$((x + 4))+209 | wc -l)" -eq 1 ]; then
+    ok "$label: unticked"
+  else
+    fail "$label: still shows a tick"
+  fi
+  # Its label is grey (160, 160, 160) while the box is disabled.
+  if colours "$out/panel_start.png" 60x14+$((x + 20))+203 | grep -q '^A0A0A0$'; then
+    ok "$label: label grey"
+  else
+    fail "$label: label not grey"
+  fi
+done
+grep -q '"LIGHT_AIRCRAFT" value="false"' "$ORVL_ROAMING_DIR/ORVL/parameters.xml" || fail "LIGHT_AIRCRAFT was not saved off"
+
+python3 "$work/xinput.py" click $((left + 300)) $((top + 127))
+python3 "$work/xinput.py" type '/nonexistent/folder\n'
+sleep 0.5
+import -window ORVL "$out/panel_bad_path.png"
+echo "after a bad path and Enter"
+check_box "$out/panel_bad_path.png" "bad path"
+# The answer is on the message line: yellow text on the green band.
+if colours "$out/panel_bad_path.png" 400x20+0+452 | grep -q '^FFFF00$'; then ok "the message band shows the answer"; else fail "no message in the band"; fi
+
+python3 "$work/xinput.py" type '/more'
+sleep 0.5
+import -window ORVL "$out/panel_typing_on.png"
+echo "typing on after the message"
+check_box "$out/panel_typing_on.png" "typing on"
+
+kill -TERM "$app"
+code=0
+wait "$app" || code=$?
+app=""
+[ "$code" -eq 0 ] || fail "SIGTERM ended the tool with exit code $code"
+
+if [ "$failures" -ne 0 ]; then
+  echo "panel controls screenshot: $failures check(s) failed; screenshots in $out" >&2
+  exit 1
+fi
+echo "panel controls screenshot: all checks passed; screenshots in $out"
