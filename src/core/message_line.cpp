@@ -59,6 +59,17 @@ void gf_clearError() {
     gf_clearMessage();
 }
 
+void gf_resetMessageLine() {
+    {
+        std::lock_guard lock(g_messageLine.mutex);
+        g_messageLine.information.clear();
+        g_messageLine.error.clear();
+        g_messageLine.seconds.store(0);
+        g_messageLine.shownAt.store(0);
+    }
+    lf_invalidateBand();
+}
+
 void gf_messageLineTick() {
     const std::int32_t now = g_messageLine.seconds.fetch_add(1) + 1;
     const std::int32_t shownAt = g_messageLine.shownAt.load();

@@ -38,6 +38,9 @@ void gf_showError(const std::string& text);
 void gf_showMessage(const std::string& text, bool log);
 void gf_clearMessage();
 void gf_clearError();
+// Both texts emptied and the seconds counter and its stamp back to 0, as at
+// program start; part of the restart's reset of the status window.
+void gf_resetMessageLine();
 // Draws a UTF-8 text in a colour with its top-left corner at (x, y), with the
 // painter of the paint in progress (nothing outside a paint). Never throws: a
 // text that is not valid UTF-8 is logged and not drawn.

@@ -79,12 +79,6 @@ void gf_resetStatusWindow() {
                            &StatusWindowState::userStand})
             (w.*field).clear();
     }
-    {
-        std::lock_guard lock(g_messageLine.mutex);
-        g_messageLine.information.clear();
-        g_messageLine.error.clear();
-        g_messageLine.seconds.store(0);
-        g_messageLine.shownAt.store(0);
-    }
+    gf_resetMessageLine();
     ui::invalidate({0, 0, g_statusWindowWidth, g_statusWindowHeight});
 }

@@ -42,6 +42,9 @@ bool gf_runLiveryScan(bool rescan, bool automatic, bool prioritize, std::vector<
         return true;
     }
     g_liveries.clear();
+    // A rescan that an exit cut short (a restart) kept its claimed titles
+    // and problem lists; this one must not refuse those titles as repeats.
+    lf_clearLiveryScanLists();
     lf_deleteScanResults();
     lf_readDontUseTitles();
     if (automatic)

@@ -142,17 +142,12 @@ void lf_joinRunThreads() {
     }
 }
 
-void lf_resetTrafficClients() {
-    gf_resetRtClient(g_rtTrafficClient);
-    g_rtTrafficClient.resetOwnFields();
-    gf_resetRtClient(g_rtWeatherClient);
-    g_rtWeatherClient.resetOwnFields();
-}
+} // namespace
 
-void lf_resetRun(ExitReason reason) {
+void gf_resetTrafficRun(ExitReason reason) {
     gf_clearError();
     lf_joinRunThreads();
-    lf_resetTrafficClients();
+    gf_resetRtClients();
     if (reason != ExitReason::restartIpp) {
         gf_setBoolParameter(SCAN_LIVERIES, false);
         gf_setBoolParameter(SCAN_AIRPORTS, false);
@@ -176,6 +171,8 @@ void lf_resetRun(ExitReason reason) {
         gf_clearLiveryIndex();
     gf_resetStatusWindow();
 }
+
+namespace {
 
 // What the status window shows as the run ends, for the log: a reader of
 // Log.txt sees the run's last state without a screenshot.
@@ -226,7 +223,7 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     }
     lf_waitForWorkers();
     if (restart) {
-        lf_resetRun(reason);
+        gf_resetTrafficRun(reason);
         g_exitReason.store(ExitReason::notYetSet);
         // From here a new exit request is accepted and ends the countdown;
         // the new sequence then decides alone how the program goes on.

@@ -15,6 +15,12 @@
 
 // The exit sequence, on its own detached thread.
 void FinalExit(std::uint32_t delaySeconds);
+// The restart's reset of the traffic run, once the workers have ended: the
+// run's threads joined, both service clients, the scan settings (kept for
+// RESTART_IPP), the run's flags and requests, the ranges, the simulator
+// link, the traffic manager, the livery indexes when the simulator changed,
+// and the status window, each back to its start value. Exit thread.
+void gf_resetTrafficRun(ExitReason reason);
 
 // The pauses of the exit sequence. Tests shorten them; written only before
 // an exit starts, read by the exit thread.

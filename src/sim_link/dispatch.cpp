@@ -232,3 +232,8 @@ void lf_onException(const SIMCONNECT_RECV_EXCEPTION& exception) {
         break;
     }
 }
+
+void lf_resetFrameSampling() {
+    l_frameCount = 0;
+    g_frameRate.store(0.0f);
+}

@@ -22,6 +22,10 @@ void lf_onOpen(const SIMCONNECT_RECV_OPEN& open);
 void lf_onException(const SIMCONNECT_RECV_EXCEPTION& exception);
 // g_flightRunning and its window copy.
 void lf_setFlightRunning(bool running);
+// A new connection samples its frame rate afresh: the Frame events counted
+// so far and the last sampled rate back to 0, as at program start. The
+// restart, after the link thread ended.
+void lf_resetFrameSampling();
 // The QUIT message arrived on this connection. Unit dispatch; set by the
 // dispatch, read and cleared by SimClient, both on the link thread; cleared
 // by the restart after the thread ended.

@@ -23,6 +23,7 @@ void gf_resetSimLink() {
     g_waitingForSim.store(1);
     g_flightRunning.store(0);
     g_simQuitReceived = false;
+    lf_resetFrameSampling();
 
     g_userStateCache.store(UserState{});
     g_userPreviousFix = LatLon{};

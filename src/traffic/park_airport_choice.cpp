@@ -22,9 +22,12 @@
 
 namespace {
 
-// The user position the distances were last computed for (exact
-// comparison); main-loop thread.
-LatLon g_lastUserPosition{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+constexpr LatLon kNoPosition{std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::quiet_NaN()};
+
+// The user position the distances of g_parkAirports were last computed for
+// (exact comparison; NaN never matches). Guarded by g_parkAirportsMutex.
+LatLon g_lastUserPosition = kNoPosition;
 
 double lf_distanceTo(const ParkAirport& airport, const LatLon& position) {
     return gf_distanceNm(position, LatLon{airport.latitude, airport.longitude});
@@ -82,6 +85,10 @@ bool lf_neighbourStandIsCloser(const Airport& best, const Airport& neighbour, co
 }
 
 } // namespace
+
+void gf_forgetParkAirportDistances() {
+    g_lastUserPosition = kNoPosition;
+}
 
 std::optional<Airport> gf_closestAirportNear(const LatLon& position) {
     const Airport* best = nullptr;

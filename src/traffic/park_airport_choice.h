@@ -25,6 +25,10 @@ inline constexpr double g_groundAirportRangeNm = 5.0;
 
 // The park-airport check; atStart at the traffic-run start.
 void gf_updateParkAirport(bool atStart);
+// A park-airport list read anew or emptied has no distances yet: the next
+// check computes and sorts them all, even when the user has not moved since
+// the last one. The caller holds g_parkAirportsMutex.
+void gf_forgetParkAirportDistances();
 // Makes the airport the park airport; false when the airports list does not
 // know it.
 bool gf_setParkAirport(const std::string& icao);

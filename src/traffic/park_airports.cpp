@@ -11,6 +11,7 @@
 #include "sim_link/user_aircraft.h"
 #include "traffic/conflicts.h"
 #include "traffic/park_airport.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 
@@ -180,6 +181,7 @@ bool gf_readParkAirports() {
     lf_addThirdpartyAirports(airports);
     const std::lock_guard lock(g_parkAirportsMutex);
     g_parkAirports = std::move(airports);
+    gf_forgetParkAirportDistances();
     return known;
 }
 

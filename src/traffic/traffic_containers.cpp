@@ -6,8 +6,11 @@
 #include "core/status_values.h"
 #include "liveries/match_statistics.h"
 #include "traffic/park_airport.h"
+#include "traffic/park_airport_choice.h"
 #include "traffic/park_airports.h"
+#include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
+#include "traffic/user_collision.h"
 #include "traffic_client/rt_client.h"
 
 std::vector<LiveAircraft> g_liveAircraft;
@@ -68,6 +71,7 @@ void lf_clearQueuesAndLists() {
     {
         const std::lock_guard lock(g_parkAirportsMutex);
         g_parkAirports.clear();
+        gf_forgetParkAirportDistances();
     }
     g_removalQueue.clear();
     g_liveCreationQueue.clear();
@@ -112,6 +116,7 @@ void gf_resetTraffic() {
     g_standsToBeLoaded = 0;
     g_softLearningAllowed = 0;
     g_learnSlots.clear();
+    g_liveParkedTimes.clear();
     g_liveAircraft.clear();
     gf_clearStands();
     g_selectedObjectId = 0;
@@ -122,6 +127,9 @@ void gf_resetTraffic() {
     g_apfSummary.learnedFile.clear();
     g_standUpdates = 0;
     g_unmatchedKeys.clear();
+    // The new run examines the static aircraft at the user's spot afresh,
+    // even when the user has not moved since the last run.
+    gf_resetUserCollisionCheck();
 }
 
 void gf_setLearnSlot(std::uint32_t hexId, std::uint32_t halfHour) {

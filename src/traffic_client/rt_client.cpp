@@ -105,3 +105,11 @@ void gf_resetRtClient(RtClient& client) {
     // An emptied value keeps its kind: an object stays an object.
     client.entry.clear();
 }
+
+void gf_resetRtClients() {
+    gf_resetRtClient(g_rtTrafficClient);
+    g_rtTrafficClient.resetOwnFields();
+    gf_resetRtClient(g_rtWeatherClient);
+    g_rtWeatherClient.resetOwnFields();
+    g_rtConnected.store(false);
+}

@@ -193,3 +193,7 @@ extern std::atomic<std::int32_t> g_qnh;
 // emptied, handle forgotten, stop lowered, toffset 0, entry emptied keeping
 // its kind. Exit thread, while no reader runs.
 void gf_resetRtClient(RtClient& client);
+// The restart's reset of both clients: each one's shared part and its own
+// fields, and the login flag, which a logout that failed left up. Exit
+// thread, while no reader runs.
+void gf_resetRtClients();

@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 
 namespace {
 
-TEST(SettingsTable, HoldsSixtyTwoUniqueKeysWithDefaultsInRange) {
+// The folders put every setting back to its default before and after.
+class SettingsTable : public test::FolderTest {};
+
+TEST_F(SettingsTable, HoldsSixtyTwoUniqueKeysWithDefaultsInRange) {
     const auto& all = gf_allSettings();
     ASSERT_EQ(all.size(), 62u);
     std::set<std::string> names;
@@ -25,7 +29,7 @@ TEST(SettingsTable, HoldsSixtyTwoUniqueKeysWithDefaultsInRange) {
     }
 }
 
-TEST(SettingsTable, ShownSettingsHaveDistinctControlIds) {
+TEST_F(SettingsTable, ShownSettingsHaveDistinctControlIds) {
     std::set<int> ids = {g_unblockButton.controlId, g_reReadButton.controlId, g_flushStaticButton.controlId,
                          g_maxFitControlId};
     for (const Parameter* p : gf_allSettings()) {
@@ -57,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, LateralRangeTest,
                                            RangeCase{100, 100, 100.0, 195200},
                                            RangeCase{150, 100, 100.0, 195200}, RangeCase{1, 2, 2.0, 13704}));
 
-TEST(SettingsTable, MaxFitHoursFollowHalfHours) {
+TEST_F(SettingsTable, MaxFitHoursFollowHalfHours) {
     const struct {
         float hours;
         int maxFit;
@@ -72,7 +76,7 @@ TEST(SettingsTable, MaxFitHoursFollowHalfHours) {
     }
 }
 
-TEST(SettingsTable, IntSettingClampsToItsLimits) {
+TEST_F(SettingsTable, IntSettingClampsToItsLimits) {
     EXPECT_EQ(MAX_LIVE.get(), -1);
     EXPECT_EQ(MAX_LIVE.setClamped(301), 300);
     EXPECT_EQ(MAX_LIVE.setClamped(-5), -1);

@@ -20,7 +20,10 @@ const std::string g_folder = "C:\\Community\\pkg\\SimObjects\\Airplanes\\A320";
 
 class CfgScanTest : public test::FolderTest {
 protected:
-    void SetUp() override { test::useLiveryDataBase(); }
+    void SetUp() override {
+        test::resetLiveryState();
+        test::useLiveryDataBase();
+    }
 };
 
 std::string lf_cfg(const std::string& sections, const std::string& type = "A320") {

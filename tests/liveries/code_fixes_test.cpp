@@ -12,6 +12,7 @@ namespace {
 class CodeFixesTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         gf_openLog();
     }

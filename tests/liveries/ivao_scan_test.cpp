@@ -17,6 +17,7 @@ namespace {
 class IvaoScanTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         gf_openLog();
     }

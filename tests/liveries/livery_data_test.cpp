@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "liveries/liveries_scanned.h"
 #include "liveries/livery_data.h"
+#include "liveries/support/livery_test_support.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 class LiveryDataTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         fs::create_directories("output");
         gf_openLog();
     }

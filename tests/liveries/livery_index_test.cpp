@@ -24,6 +24,7 @@ namespace {
 class LiveryIndexTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         fs::create_directories("output/info");
         gf_openLog();

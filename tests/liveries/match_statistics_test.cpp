@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "liveries/match_statistics.h"
+#include "liveries/support/livery_test_support.h"
 #include "support/test_folders.h"
 
 #include <fmt/format.h>
@@ -10,7 +11,10 @@ namespace {
 
 class MatchStatisticsTest : public test::FolderTest {
 protected:
-    void SetUp() override { gf_openLog(); }
+    void SetUp() override {
+        test::resetLiveryState();
+        gf_openLog();
+    }
 };
 
 AiAircraft lf_refused(const std::string& title) {

@@ -22,6 +22,7 @@ using Titles = std::set<std::string>;
 class MatcherTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         for (const char* type : {"C150", "B744", "B748"})
             g_aircraftTypes.insert(type);

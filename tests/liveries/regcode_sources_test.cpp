@@ -23,6 +23,7 @@ namespace {
 class RegcodeSourcesTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         fs::create_directories("output/info");
         fs::create_directories("input/my_regcodes");

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <list>
+#include <thread>
 
 namespace fs = std::filesystem;
 using test::fileLines;
@@ -28,6 +30,7 @@ const fs::path g_data = fs::path(ORVL_TEST_DATA_DIR) / "liveries";
 class ScanDriverTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         test::useLiveryDataBase();
         fs::create_directories("output/info");
         fs::create_directories("output/errors");
@@ -267,6 +270,55 @@ TEST_F(ScanDriverTest, AnExitDuringTheWalkEndsTheScan) {
     test::setExitRequested(false);
     EXPECT_FALSE(fs::exists(g_liveriesScannedPath));
     EXPECT_FALSE(g_liveriesProcessed.load());
+}
+
+// An exit that is a restart cuts a rescan short, which returns with nothing
+// written; the next run's rescan in the same process must still find every
+// livery, none refused as claimed before.
+TEST_F(ScanDriverTest, ARescanAfterOneCutShortByARestartFindsEveryLivery) {
+    test::LiveryTreeOptions options;
+    options.files = 400;
+    options.sectionsPerFile = 6;
+    test::gf_writeLiveryTree(root() / "big", options);
+    place("a320_three_liveries.cfg", "small/fx/SimObjects/Airplanes/A320/aircraft.cfg");
+    const std::vector<std::string> folders = {(root() / "big").string(), (root() / "small").string()};
+    std::vector<std::string> walked = folders;
+    ASSERT_TRUE(gf_runLiveryScan(true, false, false, walked));
+    const std::vector<std::string> expected = scannedTitles();
+    ASSERT_GT(expected.size(), 2000u);
+
+    // The exit comes while the first folder is walked: a watcher raises it
+    // once the first titles are claimed. On a busy machine it may come only
+    // after the walk, which is then tried again.
+    bool cutShort = false;
+    for (int attempt = 0; attempt < 5 && !cutShort; ++attempt) {
+        gf_clearLiveryIndex();
+        std::jthread watcher([](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                {
+                    std::lock_guard lock(g_scannedTitlesMutex);
+                    if (!g_scannedTitles.empty()) {
+                        test::setExitRequested(true);
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        walked = folders;
+        ASSERT_TRUE(gf_runLiveryScan(true, false, false, walked));
+        watcher.request_stop();
+        watcher.join();
+        test::setExitRequested(false);
+        std::lock_guard lock(g_scannedTitlesMutex);
+        cutShort = !g_scannedTitles.empty();
+    }
+    ASSERT_TRUE(cutShort);
+    EXPECT_FALSE(fs::exists(g_liveriesScannedPath));
+
+    walked = folders;
+    ASSERT_TRUE(gf_runLiveryScan(true, false, false, walked));
+    EXPECT_EQ(scannedTitles(), expected);
 }
 
 TEST_F(ScanDriverTest, AiPackagesOfTheCommunityFolder) {

@@ -15,6 +15,7 @@ namespace {
 class ScanListsTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         fs::create_directories("output/info");
         gf_openLog();
     }

@@ -12,6 +12,7 @@ namespace {
 class SimilarModelsTest : public test::FolderTest {
 protected:
     void SetUp() override {
+        test::resetLiveryState();
         gf_openLog();
         for (const char* type : {"A", "B", "C", "D", "E"})
             g_aircraftTypes.insert(type);

@@ -5,6 +5,7 @@
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
 #include "support/test_folders.h"
+#include "traffic/park_airport_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,12 @@ class StatusWindowTest : public test::FolderTest {
 protected:
     void SetUp() override {
         gf_openLog();
+        // The window's values as a restart leaves them, no park airport
+        // (its texts go with it), and the livery count a start shows before
+        // the scan.
+        gf_resetStatusWindow();
+        gf_leaveParkAirport();
+        g_statusWindow.liveryCount.store(-1);
         ui::WindowHandlers handlers;
         handlers.create = [] { gf_createCheckBox(LIGHT_AIRCRAFT, 323); };
         handlers.paint = [](ui::Painter& painter) { gf_paintStatusWindow(painter); };

@@ -60,6 +60,7 @@ protected:
     }
     void TearDown() override {
         gf_stopTrafficReader();
+        gf_resetRtClients();
         gf_resetTraffic();
         gf_clearDataBase();
         LinkTest::TearDown();

@@ -14,6 +14,7 @@
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airports.h"
 #include "traffic/support/parking_test_support.h"
+#include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
@@ -128,6 +129,39 @@ TEST_F(ParkAirportChoiceTest, ADestinationKeepsTheParkAirportsInTheirOrder) {
     gf_updateParkAirport(false);
     EXPECT_EQ(order(), "EHLE EHAM ");
     EXPECT_NEAR(g_parkAirports.front().distanceNm, 39.0, 0.01);
+}
+
+// A list read anew (the next run's start after a restart, or the Re-read
+// button) holds the file's order and no distances yet: the next check sorts
+// it even when the user has not moved since the last one.
+TEST_F(ParkAirportChoiceTest, AListReadAnewIsSortedAgainWhileTheUserStaysPut) {
+    test::writeFile(g_myParkAirportsPath, "EHLE\r\nEHAM\r\n");
+    const struct {
+        const char* name;
+        void (*readAnew)();
+    } cases[] = {
+        {"restart",
+         [] {
+             gf_resetTraffic();
+             gf_readParkAirports();
+         }},
+        {"re-read",
+         [] {
+             std::string message;
+             gf_reReadParkAirports(false, message);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gf_readParkAirports());
+        userAt(12.0, 5000.0); // too high to choose one
+        gf_updateParkAirport(false);
+        ASSERT_EQ(order(), "EHAM EHLE ");
+        c.readAnew();
+        ASSERT_EQ(order(), "EHLE EHAM ");
+        gf_updateParkAirport(false);
+        EXPECT_EQ(order(), "EHAM EHLE ");
+    }
 }
 
 struct KeepCase {

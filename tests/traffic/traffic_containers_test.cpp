@@ -16,14 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts from an empty run: tests run before it in one process may leave
-// aircraft behind.
 class TrafficContainersTest : public test::FolderTest {
 protected:
-    void SetUp() override {
-        FolderTest::SetUp();
-        test::resetTrafficRun();
-    }
+    // The containers as a restart leaves them, whatever ran before.
+    void SetUp() override { gf_resetTraffic(); }
 };
 
 // Fills every container a run uses, as a run in progress would have them.

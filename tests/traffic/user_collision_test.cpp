@@ -2,6 +2,7 @@
 #include "sim_link/user_aircraft.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
+#include "traffic/traffic.h"
 #include "traffic/user_collision.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,20 @@ TEST_F(UserCollisionTest, OnTheGroundOverlappingAircraftGiveWay) {
     const std::uint32_t again = aircraftAt(180.0, 25.0, 0.0, 0.0).objectId;
     gf_avoidUserAircraft();
     EXPECT_EQ(gf_findLiveByObjectId(again)->state, AI_IN_SIM);
+}
+
+// A restart while the user stands still: the next run's static aircraft at
+// the user's stand are examined, although the user has not moved since the
+// last run looked at that spot.
+TEST_F(UserCollisionTest, ANewRunExaminesTheStaticAircraftAtTheUsersSpotAfresh) {
+    userAt(kLat, kLon, 0.0, 0.0, 0.0, true);
+    g_userHalfSpan.store(17.0 / 1852.0);
+    gf_avoidUserAircraft(); // the last run: nothing stood there
+    gf_resetTraffic();
+    test::addStand("A1", kLat + 20 * test::kMetreLat, kLon, 0.0, 40.0);
+    const std::uint32_t parked = test::parkedInSim("B738", "DLH1", g_stands[0]).objectId;
+    gf_avoidUserAircraft();
+    EXPECT_EQ(g_removalQueue, std::deque<std::uint32_t>{parked});
 }
 
 // The path test that holds back a new aircraft.

@@ -59,6 +59,7 @@ protected:
         logIn();
     }
     void TearDown() override {
+        g_timeShiftOn.store(false);
         gf_clearDataBase();
         ServiceTest::TearDown();
     }

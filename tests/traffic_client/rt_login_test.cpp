@@ -261,7 +261,19 @@ struct FixedLoginCase {
     const char* logged;
 };
 
-class FixedLoginTest : public test::FolderTest, public ::testing::WithParamInterface<FixedLoginCase> {};
+class FixedLoginTest : public test::FolderTest, public ::testing::WithParamInterface<FixedLoginCase> {
+protected:
+    void SetUp() override {
+        gf_resetRtClients();
+        g_rtWeatherClient.wrrl.store(g_minimumRequestInterval);
+    }
+    void TearDown() override {
+        gf_resetRtClients();
+        g_rtProfessional.store(false);
+        ::unsetenv(g_serviceUrlVariable);
+        test::FolderTest::TearDown();
+    }
+};
 
 TEST_P(FixedLoginTest, ReadsTheAnswer) {
     gf_openLog();

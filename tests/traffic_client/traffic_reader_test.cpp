@@ -217,7 +217,9 @@ protected:
 TEST_F(SlowTrafficReaderTest, StopDuringThePauseEndsQuietly) {
     logIn();
     gf_startTrafficReader();
-    ASSERT_TRUE(waitFor([&] { return trafficForms(server).size() >= 1; }));
+    // The service's minute is taken from the first answer: no request is in
+    // flight from then on (one in flight would be abandoned, and logged).
+    ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.rrl.load() == 60000; }));
     gf_stopTrafficReader();
     EXPECT_EQ(g_readerError.load(), 0);
     EXPECT_EQ(g_exitReason.load(), ExitReason::notYetSet);

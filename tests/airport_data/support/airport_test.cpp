@@ -1,10 +1,10 @@
 #include "airport_test.h"
 
-#include "airport_data/park_airport_load.h"
 #include "airport_data/stands.h"
 #include "core/data_base.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "traffic/park_airport_choice.h"
 
 #include <fmt/format.h>
 
@@ -18,8 +18,9 @@ void AirportDataTest::SetUp() {
 }
 
 void AirportDataTest::TearDown() {
-    g_apfHandmade.store(false);
-    gf_clearStands();
+    // The park airport given up as the program does it: stands, handmade
+    // flag, traffic week and loaded flag back to their start values.
+    gf_leaveParkAirport();
     g_registrations.clear();
     FolderTest::TearDown();
 }

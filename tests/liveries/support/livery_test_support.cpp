@@ -4,7 +4,12 @@
 #include "core/exit_flags.h"
 #include "core/status_values.h"
 #include "liveries/cfg_scan.h"
+#include "liveries/code_fixes.h"
 #include "liveries/ivao_scan.h"
+#include "liveries/livery_index.h"
+#include "liveries/match_statistics.h"
+#include "liveries/regcode_sources.h"
+#include "liveries/scan_lists.h"
 #include "liveries/support/livery_tree.h"
 #include "support/test_folders.h"
 
@@ -26,6 +31,23 @@ void useLiveryDataBase() {
     g_highPerfTypes.insert("F16");
     for (const char* airline : {"MPH", "TRA", "EWG", "CFG", "ABC"})
         g_icaoAirlines.insert(airline);
+}
+
+void resetLiveryState() {
+    gf_clearLiveryIndex();
+    lf_clearLiveryScanLists();
+    gf_clearDataBase();
+    g_liveries.clear();
+    g_regcodeReport.clear();
+    g_modelFixes.clear();
+    g_pvtAirlineCodes.clear();
+    g_govAirlineCodes.clear();
+    g_uncreatableLiveries.clear();
+    g_uncreatableTitleSet.clear();
+    g_failedLiveryKeys.clear();
+    g_unmatchedKeys.clear();
+    g_matchStepCounts = {};
+    g_statusWindow.liveryCount.store(-1);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -16,6 +16,12 @@ namespace test {
 // few more: B737 and A319 (large), R44 (rotorcraft), SR22 (light), F16
 // (high performance); DLH, BAW, KLM, MPH, ... as airlines.
 void useLiveryDataBase();
+// The livery data as a fresh program has it, for the start of every livery
+// test: the index cleared and the scan's lists emptied with the program's own
+// resets, the data base emptied, and what the program keeps for its whole
+// life (code fixes, refused titles, match counters) or empties only inside a
+// load (the registration-code report) emptied here.
+void resetLiveryState();
 // The text split into lines (LF or CR LF).
 std::vector<std::string> linesOf(const std::string& text);
 // Reads the lines as the regular (or IVAO) scan task would, claims the

@@ -3,11 +3,14 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/requests.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/status_window.h"
 #include "support/message_text.h"
+#include "traffic/park_airport.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -32,13 +35,20 @@ void lf_observeExit(std::uint32_t delay) {
 void ShellTest::SetUp() {
     ASSERT_TRUE(gf_createDataFolder());
     gf_openLog();
-    // What a test before left behind in this process (an exit taken, an
-    // error standing) must not answer for this one.
-    g_exitInProgress.store(0);
-    g_userClosed.store(0);
-    g_exitReason.store(ExitReason::notYetSet);
+    // Every test starts from a traffic run just reset by a restart that
+    // keeps the scan settings (so nothing is saved).
+    gf_resetTrafficRun(ExitReason::restartIpp);
+    // What only the window's own tests leave: requests raised for a main
+    // loop that never ran, and the parking-change mark, which only the next
+    // park-airport load clears.
+    for (RequestFlag* flag :
+         {&g_reReadRequest, &g_flushStaticRequest, &g_navLightsRequest, &g_autoRangeRequest,
+          &g_timeShiftRemovalRequest, &g_trimLiveRequest, &g_destinationRequest, &g_clearMatchCache,
+          &g_parkTrafficOnly, &g_clearLiveryIndexes})
+        gf_takeRequest(*flag);
+    g_parkingChanged.store(false);
     s_exitSeen.store(false);
-    gf_clearError();
+    s_exitDelay.store(0);
     g_exitSequence = lf_observeExit;
     ASSERT_TRUE(ui::createMainWindow({"ORVL", {400, 20}, g_statusWindowWidth, g_statusWindowHeight, 0},
                                      gf_mainWindowHandlers(), ui::Backend::headless));

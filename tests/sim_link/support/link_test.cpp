@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/sim_events.h"
+#include "traffic/traffic.h"
 
 #include <cmath>
 #include <condition_variable>
@@ -35,6 +36,14 @@ std::size_t lf_dataOffset() {
 
 void LinkTest::SetUp() {
     gf_openLog();
+    // The link as a restart leaves it, and no simulator event of an earlier
+    // test waiting (the traffic manager's reset empties their queue).
+    gf_resetSimLink();
+    gf_resetTraffic();
+    {
+        std::lock_guard lock(l_exitMutex);
+        l_exits.clear();
+    }
     g_exitSequence = lf_recordExit;
     MSFS_2020.store(true);
 }
@@ -50,6 +59,9 @@ void LinkTest::TearDown() {
         l_exits.clear();
         g_exitInProgress.store(0);
     }
+    // Before the simulator goes: the reset closes a connection the test left
+    // open, which must not outlive its simulator.
+    gf_resetSimLink();
     simconnect::gf_uninstallSimulator();
     sim.reset();
     test::FolderTest::TearDown();

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/connection_state.h"
+#include "sim_link/sim_link.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/motion.h"
 #include "traffic/park_airport.h"
@@ -23,14 +24,7 @@ std::uint32_t l_nextHexId = 0x400000;
 void resetMotionRun(std::uint32_t tick) {
     useTrafficDataBase();
     resetTrafficRun(tick);
-    {
-        std::lock_guard lock(g_simConnectMutex);
-        g_clientEvents.clear();
-        g_positionBuffers[0].clear();
-        g_positionBuffers[1].clear();
-        g_fillPositions = &g_positionBuffers[0];
-        g_sendPositions = &g_positionBuffers[1];
-    }
+    gf_resetSimLink();
     g_qnh.store(g_standardQnh);
     g_parkAirportElevation.store(0.0);
     g_parkAirportLoaded.store(false);

@@ -50,7 +50,7 @@ void ParkingTest::SetUp() {
 }
 
 void ParkingTest::TearDown() {
-    gf_clearStands();
+    gf_resetTraffic();
     gf_clearDataBase();
     FolderTest::TearDown();
 }

@@ -4,6 +4,7 @@
 #include "core/exit_request.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "sim_link/ai_queues.h"
 #include "sim_link/sim_link.h"
 
 #include <atomic>
@@ -16,15 +17,6 @@ std::atomic<int> g_exits{0};
 
 void lf_countExit(std::uint32_t) {
     ++g_exits;
-}
-
-void lf_clearLinkQueues() {
-    std::lock_guard lock(g_simConnectMutex);
-    g_createQueue.clear();
-    g_removeQueue.clear();
-    g_clientEvents.clear();
-    for (auto& buffer : g_positionBuffers)
-        buffer.clear();
 }
 
 } // namespace
@@ -41,15 +33,16 @@ void TrafficTest::SetUp() {
     // Room for every test's aircraft: references into g_liveAircraft stay
     // valid while a test adds more.
     gf_reserveTrafficContainers();
-    lf_clearLinkQueues();
+    gf_resetSimLink();
     g_simStopSending.store(1);
-    g_userObjectId.store(g_startUserObjectId);
     LOG.store(true);
 }
 
 void TrafficTest::TearDown() {
     gf_resetTraffic();
-    lf_clearLinkQueues();
+    gf_resetSimLink();
+    // What the next run's start does: sending allowed again.
+    gf_initSimQueues();
     gf_clearDataBase();
     FolderTest::TearDown();
 }

@@ -2,10 +2,14 @@
 
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/status_values.h"
+#include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_login.h"
 #include "traffic_client/rt_request.h"
 #include "traffic_client/service_key.h"
+#include "traffic_client/traffic_reader.h"
+#include "traffic_client/weather_reader.h"
 
 #include <chrono>
 #include <thread>
@@ -16,18 +20,37 @@ ServiceTest::ServiceTest(const nlohmann::json& scenario) : server(scenario) {}
 
 void ServiceTest::SetUp() {
     gf_openLog();
-    // The stop flags raised at the end of a test before, in this process.
-    g_rtWeatherClient.stop.store(false);
-    g_rtTrafficClient.stop.store(false);
+    // A run's start values: both clients, the published QNH (the traffic
+    // manager's reset) and the window's copies.
+    gf_resetRtClients();
+    gf_resetTraffic();
+    gf_resetStatusWindow();
     g_serviceKey = g_testServiceKey;
+    // The shortest limits the whole-second time-outs allow (0 is none), so
+    // the hanging-service cases end quickly.
     g_rtTransferLimits.connectSeconds = 2;
     g_rtTransferLimits.totalSeconds = 1;
+    g_rtTransferLimits.logoutSeconds = 1;
     g_loginRefusalWaitMs = 20;
+    // The shortest pauses the service may prescribe. A failed login pauses
+    // for the interval an earlier login left, so every test starts from the
+    // same one.
+    g_rtWeatherClient.wrrl.store(g_minimumRequestInterval);
+    g_rtTrafficClient.rrl.store(g_minimumRequestInterval);
 }
 
 void ServiceTest::TearDown() {
-    g_rtWeatherClient.requestStop();
-    g_rtTrafficClient.requestStop();
+    // What the restart does with the clients: the readers stopped and
+    // joined, then both clients back to their start values.
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    gf_resetRtClients();
+    g_rtProfessional.store(false);
+    // The program's own limits for the tests that follow.
+    const RtTransferLimits start;
+    g_rtTransferLimits.connectSeconds = start.connectSeconds.load();
+    g_rtTransferLimits.totalSeconds = start.totalSeconds.load();
+    g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
     FolderTest::TearDown();
 }
 

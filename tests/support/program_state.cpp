@@ -1,0 +1,30 @@
+#include "support/program_state.h"
+
+#include "core/exit_request.h"
+#include "core/settings.h"
+
+namespace test {
+
+void defaultSettings() {
+    for (Parameter* setting : gf_allSettings()) {
+        if (auto* flag = dynamic_cast<BoolParameter*>(setting))
+            flag->store(flag->defaultValue);
+        else if (auto* number = dynamic_cast<IntParameter*>(setting))
+            number->store(number->defaultValue);
+        else if (auto* real = dynamic_cast<FloatParameter*>(setting))
+            real->store(real->defaultValue);
+        else if (auto* text = dynamic_cast<StringParameter*>(setting))
+            text->store(text->defaultValue);
+    }
+}
+
+void endExit() {
+    g_exitSequence = nullptr;
+    g_exitReason.store(ExitReason::notYetSet);
+    g_exitInProgress.store(0);
+    g_userClosed.store(0);
+    g_readerError.store(0);
+    g_restarting.store(false);
+}
+
+} // namespace test
