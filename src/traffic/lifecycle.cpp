@@ -99,8 +99,8 @@ void lf_finishStaticFollowUp(AiAircraft& aircraft, std::uint32_t objectId) {
     aircraft.objectId = objectId;
     gf_shutDownAtStand(aircraft);
     if (LOG.get())
-        gf_logLine(fmt::format("{:8}: {:8} parked {}", gf_standText(aircraft.standId), aircraft.callsign,
-                               gf_logTimeStamp()));
+        gf_logFormat("{:8}: {:8} parked {}", gf_standText(aircraft.standId), aircraft.callsign,
+                     gf_logTimeStamp());
     if (aircraft.removeWhenCreated != 0)
         gf_removeAiAircraft(aircraft);
 }
@@ -279,8 +279,8 @@ void liveAIAdded(LiveAircraft& aircraft, const SimEvent& event) {
         if (aircraft.phase == PHASE_PARKED) {
             aircraft.parkedSince = gf_loadNowSlot();
             if (LOG.get() && !aircraft.recreated)
-                gf_logLine(fmt::format("{:8}: {:8} parks {}", gf_standText(aircraft.standId),
-                                       aircraft.callsign, gf_logTimeStamp()));
+                gf_logFormat("{:8}: {:8} parks {}", gf_standText(aircraft.standId), aircraft.callsign,
+                             gf_logTimeStamp());
             std::erase_if(g_staticParkingPlan,
                           [&](const StaticParkingEntry& entry) { return entry.standId == aircraft.standId; });
         }
@@ -382,8 +382,8 @@ void lf_detectLanding(LiveAircraft& aircraft) {
         aircraft.landed = true;
         const bool home = !aircraft.origin.empty() && !aircraft.destination.empty() &&
                           aircraft.destination == gf_parkAirportPlace().iata;
-        gf_logLine(fmt::format("          {:8} landed{} {}", aircraft.callsign,
-                               home ? " from " + aircraft.origin : std::string(), gf_logTimeStamp()));
+        gf_logFormat("          {:8} landed{}{} {}", aircraft.callsign, home ? " from " : "",
+                     home ? std::string_view(aircraft.origin) : std::string_view(), gf_logTimeStamp());
         if (aircraft.category != CATEGORY_ROTORCRAFT)
             gf_queueClientEvent(aircraft.objectId, CLIENT_EVENT_SPOILERS_SET, kFullSpoilers);
         if (aircraft.category != CATEGORY_LIGHT) {

@@ -141,8 +141,8 @@ void lf_checkStandArrival(LiveAircraft& aircraft) {
     lf_learnCargoStand(aircraft);
     gf_shutDownAtStand(aircraft);
     if (LOG.get())
-        gf_log(fmt::format("{:8}: {:8} arrived at stand {}", gf_standText(aircraft.standId),
-                           aircraft.callsign, gf_logTimeStamp()));
+        gf_logFormat("{:8}: {:8} arrived at stand {}", gf_standText(aircraft.standId), aircraft.callsign,
+                     gf_logTimeStamp());
     g_newLiveIds.push_back(aircraft.hexId);
     if (!aircraft.airline.empty() && aircraft.standCargo == aircraft.cargo &&
         gf_learnRealOption(aircraft.standId, aircraft, 0, aircraft.parkedSince, 0))
