@@ -50,7 +50,7 @@ bool lf_isListedGhost(const std::string& callsign) {
            std::find(g_ghostCallsigns.begin(), g_ghostCallsigns.end(), callsign) != g_ghostCallsigns.end();
 }
 
-bool lf_mixedSamples(const std::deque<TrafficSample>& samples) {
+bool lf_mixedSamples(const SampleQueue& samples) {
     const bool airborne = std::any_of(samples.begin(), samples.end(), [](auto& s) { return s.airborne; });
     const bool ground = std::any_of(samples.begin(), samples.end(), [](auto& s) { return !s.airborne; });
     return airborne && ground;
@@ -264,7 +264,7 @@ void lf_setFirstPosition(LiveAircraft& aircraft) {
     aircraft.headingStep = first.airborne ? 0.0 : position.heading;
 }
 
-void lf_markStationaryStart(std::deque<TrafficSample>& samples) {
+void lf_markStationaryStart(SampleQueue& samples) {
     if (samples.size() >= 2 && samples[1].stationary) {
         samples[0].stationary = true;
         samples[0].groundSpeed = 0.0;
