@@ -16,7 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TrafficContainersTest : public test::FolderTest {};
+// Starts from an empty run: the fixtures of other suites leave their
+// aircraft behind when the binary runs whole.
+class TrafficContainersTest : public test::FolderTest {
+protected:
+    void SetUp() override {
+        test::FolderTest::SetUp();
+        test::resetTrafficRun();
+    }
+};
 
 // Fills every container a run uses, as a run in progress would have them.
 void lf_fillRun() {
