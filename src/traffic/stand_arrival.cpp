@@ -159,7 +159,11 @@ void lf_learnCargoStand(LiveAircraft& aircraft) {
         stand->cargoChange = 1;
     }
     lf_countStandUpdate();
-    gf_logError(fmt::format("{} stand: {}, cargo attribute set to true, {} parked here",
-                            gf_parkAirportPlace().icao, gf_standText(aircraft.standId),
-                            gf_aircraftText(aircraft)));
+    // Composed on the stack: cargo aircraft arrive at such stands in the tick.
+    fmt::memory_buffer line;
+    fmt::format_to(fmt::appender(line), "{} stand: {}, cargo attribute set to true, ",
+                   gf_parkAirportPlace().icao, gf_standText(aircraft.standId));
+    gf_appendAircraftText(line, aircraft);
+    fmt::format_to(fmt::appender(line), " parked here");
+    gf_logError(std::string_view(line.data(), line.size()));
 }
