@@ -132,8 +132,13 @@ void lf_checkStandArrival(LiveAircraft& aircraft) {
     if (Stand* parkedAt = gf_standWithId(aircraft.standId))
         parkedAt->occupied = 1;
     aircraft.parkedSince = gf_loadNowSlot();
-    if (aircraft.towed && LOG.get())
-        gf_logIndented(fmt::format("towed aircraft {} parks", gf_aircraftText(aircraft)));
+    if (aircraft.towed && LOG.get()) {
+        fmt::memory_buffer line; // on the stack: towed aircraft park in the tick
+        fmt::format_to(fmt::appender(line), "towed aircraft ");
+        gf_appendAircraftText(line, aircraft);
+        fmt::format_to(fmt::appender(line), " parks");
+        gf_logIndented(std::string_view(line.data(), line.size()));
+    }
     if (!aircraft.samples.empty())
         aircraft.samples.front().stationary = true;
     aircraft.standArrivalTime = gf_clockTicks();
