@@ -51,8 +51,19 @@ std::string gf_aircraftShortText(const AircraftDescriptor& aircraft) {
 }
 
 std::string gf_aircraftText(const AircraftDescriptor& aircraft) {
-    return fmt::format("{} {:8} {} {}", lf_callsignText(aircraft), aircraft.registration,
-                       lf_routeText(aircraft), gf_airlineTypeKey(aircraft));
+    fmt::memory_buffer text;
+    gf_appendAircraftText(text, aircraft);
+    return fmt::to_string(text);
+}
+
+void gf_appendAircraftText(fmt::memory_buffer& out, const AircraftDescriptor& aircraft) {
+    const auto to = fmt::appender(out);
+    fmt::format_to(to, "{:8} {:8} ", aircraft.callsign, aircraft.registration);
+    if (aircraft.origin.empty() && aircraft.destination.empty())
+        fmt::format_to(to, "{:8}", "");
+    else
+        fmt::format_to(to, "{:3}->{:3}", aircraft.origin, aircraft.destination);
+    fmt::format_to(to, " {:3} {:4}", aircraft.airline, aircraft.type);
 }
 
 const std::string& gf_categoryName(int category) {

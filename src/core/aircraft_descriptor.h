@@ -4,6 +4,8 @@
 // any thread.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <string>
 
@@ -44,6 +46,8 @@ std::string gf_aircraftShortText(const AircraftDescriptor& aircraft);
 // Callsign text, registration ({:8}), route text and airline/type key,
 // joined by single blanks.
 std::string gf_aircraftText(const AircraftDescriptor& aircraft);
+// The same text appended to a buffer: for lines composed without the heap.
+void gf_appendAircraftText(fmt::memory_buffer& out, const AircraftDescriptor& aircraft);
 // "Light", "Buzjets", "Large", "Heavy", "HighPerf", "Rotorcraft" for 0..5;
 // another code throws std::out_of_range.
 const std::string& gf_categoryName(int category);

@@ -15,11 +15,14 @@
 // user to the log never arrives before the lines it points at.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The log stream. Written by any thread under g_logMutex.
 extern std::ofstream g_log;
@@ -50,3 +53,19 @@ void gf_logError(std::string_view text);
 void gf_logIndented(std::string_view text);
 // Writes an already composed line (the caller's own prefix included).
 void gf_logRaw(std::string_view prefix, std::string_view text, bool flush);
+
+// gf_logLine and gf_logIndented of a formatted text, composed in a buffer on
+// the stack: the lines the traffic tick writes as aircraft take off, land
+// and park cost no heap allocation.
+template <typename... Args>
+void gf_logFormat(fmt::format_string<Args...> format, Args&&... args) {
+    fmt::memory_buffer line;
+    fmt::format_to(fmt::appender(line), format, std::forward<Args>(args)...);
+    gf_logLine(std::string_view(line.data(), line.size()));
+}
+template <typename... Args>
+void gf_logIndentedFormat(fmt::format_string<Args...> format, Args&&... args) {
+    fmt::memory_buffer line;
+    fmt::format_to(fmt::appender(line), format, std::forward<Args>(args)...);
+    gf_logIndented(std::string_view(line.data(), line.size()));
+}

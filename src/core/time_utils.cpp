@@ -78,11 +78,25 @@ std::string lf_timeOfDay(const std::string& calendar) {
     return calendar.substr(calendar.size() - 13, 8);
 }
 
+// The same field made without the calendar text, which is too long for a
+// string's own buffer: the traffic tick's log lines take it several times
+// a minute and so need no heap. A year of other than four digits moves the
+// field in the calendar text; that rare text is made the long way.
+std::string lf_timeOfDayOf(std::int64_t time) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999)
+        return lf_timeOfDay(gf_utcTimeText(time));
+    char text[8];
+    fmt::format_to_n(text, sizeof text, "{:02}:{:02}:{:02}", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return std::string(text, sizeof text);
+}
+
 } // namespace
 
 std::string gf_logTimeStamp() {
     bool simulated = false;
-    const std::string text = lf_timeOfDay(gf_utcTimeText(gf_timeNow(&simulated)));
+    const std::string text = lf_timeOfDayOf(gf_timeNow(&simulated));
     return simulated ? "<<< " + text : text;
 }
 
@@ -91,7 +105,7 @@ std::string gf_utcTimeTextNow() {
 }
 
 std::string gf_utcClockText() {
-    return lf_timeOfDay(gf_utcTimeText(lf_clockNow()));
+    return lf_timeOfDayOf(lf_clockNow());
 }
 
 std::string lf_dateText() {

@@ -18,9 +18,9 @@
 #include "core/aircraft_descriptor.h"
 #include "core/time_utils.h"
 #include "sim_link/ai_queues.h"
+#include "traffic/ring_queue.h"
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string_view>
 
@@ -148,6 +148,9 @@ struct TrafficSample {
     bool speedFromPositions = false;
 };
 
+// Oldest first; the front sample is the one being flown to.
+using SampleQueue = RingQueue<TrafficSample>;
+
 // The position part of a traffic record; the due tick is the record's.
 TrafficSample gf_sampleOf(const LiveTrafficRecord& record);
 
@@ -171,8 +174,7 @@ struct LiveAircraft : AiAircraft {
 
     // Sent to the simulator every tick while the aircraft is in state 2.
     AiPosition position;
-    // Oldest first; the front sample is the one being flown to.
-    std::deque<TrafficSample> samples;
+    SampleQueue samples;
     double lastTime = 0.0; // service time of the last accepted sample, seconds
     // The last accepted report: its position as reported, and its speed and
     // track as the intake judged them (gf_noteReport); the next report's

@@ -248,7 +248,7 @@ double lf_normalHeading(double heading) {
 
 // A standing aircraft whose reports never gave a track faces the way its
 // later reports move, when they do; otherwise the heading stays as given.
-double lf_headingTowardsLaterMove(const std::deque<TrafficSample>& samples, double heading) {
+double lf_headingTowardsLaterMove(const SampleQueue& samples, double heading) {
     const TrafficSample& first = samples.front();
     for (const TrafficSample& later : samples)
         if (gf_distanceNm(gf_positionOf(first), gf_positionOf(later)) >= kMovedAwayNm)
@@ -288,7 +288,7 @@ void lf_setFirstPosition(LiveAircraft& aircraft) {
     aircraft.headingStep = first.airborne ? 0.0 : position.heading;
 }
 
-void lf_markStationaryStart(std::deque<TrafficSample>& samples) {
+void lf_markStationaryStart(SampleQueue& samples) {
     if (samples.size() >= 2 && samples[1].stationary) {
         samples[0].stationary = true;
         samples[0].groundSpeed = 0.0;

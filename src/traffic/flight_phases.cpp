@@ -194,8 +194,8 @@ void lf_liftOff(LiveAircraft& aircraft) {
     if (!aircraft.takeOffRoll)
         lf_startTakeOffRoll(aircraft);
     gf_setPhase(aircraft, PHASE_LIFT_OFF);
-    gf_logIndented(
-        fmt::format("{:8} took-off{} {}", aircraft.callsign, lf_departureText(aircraft), gf_logTimeStamp()));
+    gf_logIndentedFormat("{:8} took-off{} {}", aircraft.callsign, lf_departureText(aircraft),
+                         gf_logTimeStamp());
     lf_dropCurve(aircraft);
     aircraft.headingStep = 0.0;
     if (aircraft.landingRoll) {

@@ -34,8 +34,8 @@ TrafficSample lf_legEnd(const LatLon& at, double taxiSpeed, std::int32_t dueTick
 
 void lf_logAtStand(const LiveAircraft& aircraft, const char* what) {
     if (LOG.get())
-        gf_log(fmt::format("{:8}: {:8} {} {}", gf_standText(aircraft.standId), aircraft.callsign, what,
-                           gf_logTimeStamp()));
+        gf_logFormat("{:8}: {:8} {} {}", gf_standText(aircraft.standId), aircraft.callsign, what,
+                     gf_logTimeStamp());
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,37 @@ constexpr std::uint32_t kFullSpoilers = 16383;
 
 // The events of one tick, taken out of g_simEvents. Main-loop thread.
 std::vector<SimEvent> g_takenEvents;
+
+// Object id -> position in g_liveAircraft, sorted, for the ground data and
+// static CGs of one tick: every 20th tick brings ground data for each live
+// aircraft near the ground, and a scan of the records for each event made
+// that tick quadratic in the traffic. Built when first needed in a tick
+// with many events; any other kind of event may create, remove or move
+// records and so drops it. The vector keeps its block: steady ticks do
+// not allocate. Main-loop thread.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_liveByObjectId;
+bool g_liveByObjectIdValid = false;
+// Below this many events the plain scan is cheaper than building the index.
+constexpr std::size_t kEventsForIndex = 8;
+
+// The same record gf_findLiveByObjectId finds (the first of equal ids).
+LiveAircraft* lf_findLiveForEvent(std::uint32_t objectId) {
+    if (g_takenEvents.size() < kEventsForIndex || objectId == 0)
+        return gf_findLiveByObjectId(objectId);
+    if (!g_liveByObjectIdValid) {
+        g_liveByObjectId.clear();
+        for (std::size_t i = 0; i < g_liveAircraft.size(); ++i)
+            if (g_liveAircraft[i].objectId != 0)
+                g_liveByObjectId.emplace_back(g_liveAircraft[i].objectId, static_cast<std::uint32_t>(i));
+        std::sort(g_liveByObjectId.begin(), g_liveByObjectId.end());
+        g_liveByObjectIdValid = true;
+    }
+    const auto found = std::lower_bound(g_liveByObjectId.begin(), g_liveByObjectId.end(),
+                                        std::pair<std::uint32_t, std::uint32_t>(objectId, 0));
+    if (found == g_liveByObjectId.end() || found->first != objectId)
+        return nullptr;
+    return &g_liveAircraft[found->second];
+}
 
 void lf_clearStandOccupied(std::uint32_t standId) {
     if (standId == 0)
@@ -98,8 +131,8 @@ void lf_finishStaticFollowUp(AiAircraft& aircraft, std::uint32_t objectId) {
     aircraft.objectId = objectId;
     gf_shutDownAtStand(aircraft);
     if (LOG.get())
-        gf_logLine(fmt::format("{:8}: {:8} parked {}", gf_standText(aircraft.standId), aircraft.callsign,
-                               gf_logTimeStamp()));
+        gf_logFormat("{:8}: {:8} parked {}", gf_standText(aircraft.standId), aircraft.callsign,
+                     gf_logTimeStamp());
     if (aircraft.removeWhenCreated != 0)
         gf_removeAiAircraft(aircraft);
 }
@@ -142,7 +175,7 @@ void lf_objectRemoved(const SimEvent& event) {
 }
 
 void lf_groundData(const SimEvent& event) {
-    LiveAircraft* aircraft = gf_findLiveByObjectId(event.objectId);
+    LiveAircraft* aircraft = lf_findLiveForEvent(event.objectId);
     if (!aircraft)
         return;
     if (event.hexId == 1 && !aircraft->onGround && aircraft->takeOffCountdown <= 1)
@@ -153,7 +186,7 @@ void lf_groundData(const SimEvent& event) {
 }
 
 void lf_staticCg(const SimEvent& event) {
-    LiveAircraft* aircraft = gf_findLiveByObjectId(event.objectId);
+    LiveAircraft* aircraft = lf_findLiveForEvent(event.objectId);
     if (!aircraft)
         return;
     if (event.valueA < 1.0 || event.valueA > 35.0)
@@ -199,6 +232,8 @@ void lf_creationFailed(const SimEvent& event) {
 }
 
 void lf_handleEvent(const SimEvent& event) {
+    if (event.kind != SIM_EVENT_GROUND_DATA && event.kind != SIM_EVENT_STATIC_CG)
+        g_liveByObjectIdValid = false;
     switch (event.kind) {
     case SIM_EVENT_LIVE_CREATED:
         lf_liveCreated(event);
@@ -253,6 +288,7 @@ const WindowControl* const g_parkingControls[] = {
 
 void gf_processSimEvents() {
     gf_takeSimEvents(g_takenEvents);
+    g_liveByObjectIdValid = false; // the records changed since the last tick
     for (const SimEvent& event : g_takenEvents)
         lf_handleEvent(event);
     g_takenEvents.clear();
@@ -278,8 +314,8 @@ void liveAIAdded(LiveAircraft& aircraft, const SimEvent& event) {
         if (aircraft.phase == PHASE_PARKED) {
             aircraft.parkedSince = gf_loadNowSlot();
             if (LOG.get() && !aircraft.recreated)
-                gf_logLine(fmt::format("{:8}: {:8} parks {}", gf_standText(aircraft.standId),
-                                       aircraft.callsign, gf_logTimeStamp()));
+                gf_logFormat("{:8}: {:8} parks {}", gf_standText(aircraft.standId), aircraft.callsign,
+                             gf_logTimeStamp());
             std::erase_if(g_staticParkingPlan,
                           [&](const StaticParkingEntry& entry) { return entry.standId == aircraft.standId; });
         }
@@ -381,8 +417,8 @@ void lf_detectLanding(LiveAircraft& aircraft) {
         aircraft.landed = true;
         const bool home = !aircraft.origin.empty() && !aircraft.destination.empty() &&
                           aircraft.destination == gf_parkAirportPlace().iata;
-        gf_logLine(fmt::format("          {:8} landed{} {}", aircraft.callsign,
-                               home ? " from " + aircraft.origin : std::string(), gf_logTimeStamp()));
+        gf_logFormat("          {:8} landed{}{} {}", aircraft.callsign, home ? " from " : "",
+                     home ? std::string_view(aircraft.origin) : std::string_view(), gf_logTimeStamp());
         if (aircraft.category != CATEGORY_ROTORCRAFT)
             gf_queueClientEvent(aircraft.objectId, CLIENT_EVENT_SPOILERS_SET, kFullSpoilers);
         if (aircraft.category != CATEGORY_LIGHT) {

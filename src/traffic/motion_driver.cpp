@@ -178,6 +178,16 @@ void gf_setPhase(LiveAircraft& aircraft, std::uint32_t phase) {
 }
 
 double gf_wrapTwoPi(double radians) {
+    // Every aircraft's heading passes here every tick and is nearly always
+    // within a turn of the range: there fmod's result is the plain
+    // difference, exact by Sterbenz's lemma, so the shortcut gives the
+    // same bits without fmod's cost.
+    if (radians >= 0.0 && radians < g_twoPi)
+        return radians;
+    if (radians >= g_twoPi && radians < 2.0 * g_twoPi) {
+        const double wrapped = radians - g_twoPi;
+        return wrapped >= g_twoPi ? 0.0 : wrapped;
+    }
     double wrapped = std::fmod(radians, g_twoPi);
     if (wrapped < 0.0)
         wrapped += g_twoPi;

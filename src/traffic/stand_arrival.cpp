@@ -132,8 +132,13 @@ void lf_checkStandArrival(LiveAircraft& aircraft) {
     if (Stand* parkedAt = gf_standWithId(aircraft.standId))
         parkedAt->occupied = 1;
     aircraft.parkedSince = gf_loadNowSlot();
-    if (aircraft.towed && LOG.get())
-        gf_logIndented(fmt::format("towed aircraft {} parks", gf_aircraftText(aircraft)));
+    if (aircraft.towed && LOG.get()) {
+        fmt::memory_buffer line; // on the stack: towed aircraft park in the tick
+        fmt::format_to(fmt::appender(line), "towed aircraft ");
+        gf_appendAircraftText(line, aircraft);
+        fmt::format_to(fmt::appender(line), " parks");
+        gf_logIndented(std::string_view(line.data(), line.size()));
+    }
     if (!aircraft.samples.empty())
         aircraft.samples.front().stationary = true;
     aircraft.standArrivalTime = gf_clockTicks();
@@ -141,8 +146,8 @@ void lf_checkStandArrival(LiveAircraft& aircraft) {
     lf_learnCargoStand(aircraft);
     gf_shutDownAtStand(aircraft);
     if (LOG.get())
-        gf_log(fmt::format("{:8}: {:8} arrived at stand {}", gf_standText(aircraft.standId),
-                           aircraft.callsign, gf_logTimeStamp()));
+        gf_logFormat("{:8}: {:8} arrived at stand {}", gf_standText(aircraft.standId), aircraft.callsign,
+                     gf_logTimeStamp());
     g_newLiveIds.push_back(aircraft.hexId);
     if (!aircraft.airline.empty() && aircraft.standCargo == aircraft.cargo &&
         gf_learnRealOption(aircraft.standId, aircraft, 0, aircraft.parkedSince, 0))
@@ -159,7 +164,11 @@ void lf_learnCargoStand(LiveAircraft& aircraft) {
         stand->cargoChange = 1;
     }
     lf_countStandUpdate();
-    gf_logError(fmt::format("{} stand: {}, cargo attribute set to true, {} parked here",
-                            gf_parkAirportPlace().icao, gf_standText(aircraft.standId),
-                            gf_aircraftText(aircraft)));
+    // Composed on the stack: cargo aircraft arrive at such stands in the tick.
+    fmt::memory_buffer line;
+    fmt::format_to(fmt::appender(line), "{} stand: {}, cargo attribute set to true, ",
+                   gf_parkAirportPlace().icao, gf_standText(aircraft.standId));
+    gf_appendAircraftText(line, aircraft);
+    fmt::format_to(fmt::appender(line), " parked here");
+    gf_logError(std::string_view(line.data(), line.size()));
 }

@@ -43,6 +43,7 @@
 #include "core/time_utils.h"
 #include "sim_link/ai_queues.h"
 #include "traffic/ai_aircraft.h"
+#include "traffic/ring_queue.h"
 #include "traffic_client/traffic_records.h"
 
 #include <atomic>
@@ -111,7 +112,7 @@ extern std::deque<CreationRequest> g_liveCreationQueue;
 extern std::deque<CreationRequest> g_parkedCreationQueue;
 // Hex ids of live aircraft just prepared for creation or just landed; the
 // per-second work takes the oldest each second.
-extern std::deque<std::uint32_t> g_newLiveIds;
+extern RingQueue<std::uint32_t> g_newLiveIds;
 // Livery title per hex id, so an aircraft seen again keeps its livery.
 // Emptied at a restart and once a day.
 extern std::unordered_map<std::uint32_t, std::string_view> g_liveTitleCache;

@@ -23,7 +23,7 @@ std::vector<std::string> g_ghostCallsigns;
 std::deque<std::uint32_t> g_removalQueue;
 std::deque<CreationRequest> g_liveCreationQueue;
 std::deque<CreationRequest> g_parkedCreationQueue;
-std::deque<std::uint32_t> g_newLiveIds;
+RingQueue<std::uint32_t> g_newLiveIds;
 std::unordered_map<std::uint32_t, std::string_view> g_liveTitleCache;
 std::vector<LearnSlot> g_learnSlots;
 std::set<std::string> g_bufferedCallsigns;

@@ -229,7 +229,7 @@ TEST_F(MainLoopTest, ANewLiveIdWhoseAircraftHasGoneDoesNotHoldUpTheOthers) {
     addLive(0x484cb8, "KLM1234", 30, AI_IN_SIM, PHASE_AIRBORNE);
     g_newLiveIds = {0x999999, 0x484cb8};
     second();
-    EXPECT_EQ(g_newLiveIds, (std::deque<std::uint32_t>{0x484cb8}));
+    EXPECT_EQ(g_newLiveIds, RingQueue<std::uint32_t>{0x484cb8});
     second();
     EXPECT_TRUE(g_newLiveIds.empty());
 }

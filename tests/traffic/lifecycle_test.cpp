@@ -196,6 +196,32 @@ TEST_F(LifecycleTest, GroundDataLandsAnApproachingAircraft) {
     EXPECT_NE(test::logText().find("          KLM1     landed "), std::string::npos);
 }
 
+// A tick with ground data for many aircraft finds each one's record, also
+// after a removal in the same tick has moved records, and ignores objects
+// it does not know.
+TEST_F(LifecycleTest, GroundDataOfManyAircraftReachesEachRecord) {
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        LiveAircraft& aircraft = queued(0x485000 + i, true);
+        aircraft.state = AI_IN_SIM;
+        aircraft.objectId = 100 + i;
+    }
+    g_liveAircraft[3].state = AI_REMOVING;
+    for (std::uint32_t id = 100; id < 112; ++id)
+        post(id, 0, SIM_EVENT_GROUND_DATA, 0.0, 1000.0 + id);
+    post(103, 0, SIM_EVENT_REMOVED);
+    for (std::uint32_t id = 100; id < 112; ++id)
+        post(id, 0, SIM_EVENT_GROUND_DATA, 0.0, 2000.0 + id);
+    post(999, 0, SIM_EVENT_GROUND_DATA, 0.0, 5.0);
+    post(0, 0, SIM_EVENT_STATIC_CG, 9.0, 0.0);
+    gf_processSimEvents();
+    ASSERT_EQ(g_liveAircraft.size(), 11u);
+    for (const LiveAircraft& aircraft : g_liveAircraft) {
+        EXPECT_NE(aircraft.objectId, 103u);
+        EXPECT_EQ(aircraft.heightAboveGround, 2000.0 + aircraft.objectId) << aircraft.objectId;
+        EXPECT_EQ(aircraft.staticCgHeightFt, LiveAircraft().staticCgHeightFt) << aircraft.objectId;
+    }
+}
+
 TEST_F(LifecycleTest, BlockedCallsignDropsWaitingAndRemovesFlyingAircraft) {
     LiveAircraft& waiting = queued(0x484001, true);
     waiting.state = AI_NOT_CREATED;

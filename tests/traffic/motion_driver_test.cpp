@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "sim_link/ai_queues.h"
 #include "sim_link/connection_state.h"
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -363,6 +367,40 @@ TEST_F(MotionDriverTest, InitialBearingRunsClockwiseFromNorth) {
     EXPECT_NEAR(gf_initialBearing(from, LatLon{kLat, kLon + 0.1}) / kDegrees, 90.0, 0.1);
     EXPECT_NEAR(gf_initialBearing(from, LatLon{kLat - 0.1, kLon}) / kDegrees, 180.0, 1e-9);
     EXPECT_NEAR(gf_initialBearing(from, LatLon{kLat, kLon - 0.1}) / kDegrees, 270.0, 0.1);
+}
+
+// The wrap takes a shortcut for angles within a turn of its range; it must
+// give the very bits the plain fmod wrap gives, on the edges too.
+TEST(AngleWrapTest, WrapTwoPiEqualsTheFmodWrapBitForBit) {
+    const auto reference = [](double radians) {
+        double wrapped = std::fmod(radians, g_twoPi);
+        if (wrapped < 0.0)
+            wrapped += g_twoPi;
+        return wrapped >= g_twoPi ? 0.0 : wrapped;
+    };
+    std::vector<double> angles = {0.0,
+                                  -0.0,
+                                  1e-300,
+                                  -1e-300,
+                                  g_pi,
+                                  std::nextafter(g_twoPi, 0.0),
+                                  g_twoPi,
+                                  std::nextafter(g_twoPi, 10.0),
+                                  std::nextafter(2.0 * g_twoPi, 0.0),
+                                  2.0 * g_twoPi,
+                                  -g_twoPi,
+                                  std::nextafter(-g_twoPi, 0.0),
+                                  -3.0 * g_pi,
+                                  1e6,
+                                  -1e6};
+    for (int i = -4000; i <= 4000; ++i)
+        angles.push_back(i * 0.00471238898038469);
+    for (const double angle : angles) {
+        const double got = gf_wrapTwoPi(angle);
+        const double want = reference(angle);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << angle;
+    }
+    EXPECT_TRUE(std::isnan(gf_wrapTwoPi(std::nan(""))));
 }
 
 } // namespace
