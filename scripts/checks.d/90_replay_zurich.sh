@@ -11,7 +11,9 @@
 # Uses the release build (scripts/test.sh builds it before the checks; only
 # the three programs the replay runs are brought up to date here). Skipped
 # when the recording (../shared/realdata) is not there. About four and a half
-# minutes, three of them the replay in real time.
+# minutes, three of them the replay in real time; it needs little of the
+# machine and holds on a loaded one, so CI runs it beside the sanitizer build.
+# Runs beside the builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

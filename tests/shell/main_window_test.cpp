@@ -187,7 +187,9 @@ TEST_F(MainWindowTest, AMinimisedWindowKeepsThePreviousPosition) {
 }
 
 TEST_F(MainWindowTest, StartingOutsideTheProgramFolderIsAUserError) {
-    lf_startUpORVL();
+    // On a thread of its own, as the program runs it: the start-up names its
+    // thread, and the test's own must keep its name.
+    std::jthread(lf_startUpORVL).join();
     EXPECT_EQ(error(), "41: ORVL must be run from the ORVL folder!");
     EXPECT_EQ(g_activeThreads.load(), 0u);
     EXPECT_FALSE(exitRequest());
