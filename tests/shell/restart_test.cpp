@@ -63,27 +63,6 @@ constexpr const char* kSimulator = R"({
             "lat": 47.4582, "lon": 8.5555, "on_ground": true }
 })";
 
-// One airliner climbing out north-east of Zurich, reported from a minute ago
-// on; the nearest station (EDDF) reports a QNH of 1020.
-json lf_serviceScenario() {
-    json scenario = test::serviceScenario();
-    scenario["clock"] = {{"start", static_cast<double>(std::time(nullptr))}, {"rate", 1}};
-    scenario["staleSeconds"] = 600;
-    scenario["flights"] = {
-        {{"hex", "4b1801"},
-         {"type", "A320"},
-         {"registration", "HB-JLT"},
-         {"callsign", "SWR100"},
-         {"origin", "LSZH"},
-         {"destination", "EGLL"},
-         {"category", "A3"},
-         {"source", "adsb_icao"},
-         {"points",
-          {{{"t", -60}, {"lat", 47.50}, {"lon", 8.60}, {"alt", 6000}, {"gs", 250}, {"track", 45}},
-           {{"t", 600}, {"lat", 47.80}, {"lon", 9.00}, {"alt", 15000}, {"gs", 300}, {"track", 45}}}}}};
-    return scenario;
-}
-
 bool lf_waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -152,7 +131,7 @@ protected:
         return false;
     }
 
-    test::ServiceServer server{lf_serviceScenario()};
+    test::ServiceServer server{test::climbingOutOfZurichScenario()};
     std::shared_ptr<simconnect::Simulator> sim;
     std::jthread startUp;
     // Counted as a worker that has not ended: the exit sequence waits for it

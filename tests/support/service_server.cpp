@@ -3,6 +3,7 @@
 #include "traffic_client/rt_request.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace test {
@@ -19,6 +20,25 @@ nlohmann::json serviceScenario() {
          {{{"icao", "EHAM"}, {"lat", 52.3086}, {"lon", 4.7639}, {"qnh", 1013}},
           {{"icao", "EDDF"}, {"lat", 50.0333}, {"lon", 8.5706}, {"qnh", 1020}}}},
     };
+}
+
+nlohmann::json climbingOutOfZurichScenario() {
+    nlohmann::json scenario = serviceScenario();
+    scenario["clock"] = {{"start", static_cast<double>(std::time(nullptr))}, {"rate", 1}};
+    scenario["staleSeconds"] = 600;
+    scenario["flights"] = {
+        {{"hex", "4b1801"},
+         {"type", "A320"},
+         {"registration", "HB-JLT"},
+         {"callsign", "SWR100"},
+         {"origin", "LSZH"},
+         {"destination", "EGLL"},
+         {"category", "A3"},
+         {"source", "adsb_icao"},
+         {"points",
+          {{{"t", -60}, {"lat", 47.50}, {"lon", 8.60}, {"alt", 6000}, {"gs", 250}, {"track", 45}},
+           {{"t", 600}, {"lat", 47.80}, {"lon", 9.00}, {"alt", 15000}, {"gs", 300}, {"track", 45}}}}}};
+    return scenario;
 }
 
 ServiceServer::ServiceServer(const nlohmann::json& scenario) {

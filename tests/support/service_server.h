@@ -27,6 +27,11 @@ inline constexpr const char* g_testStandardKey = "STANDARD-KEY";
 // EDDF (QNH 1020), request intervals of 100 ms, no traffic.
 nlohmann::json serviceScenario();
 
+// serviceScenario() on the real clock with one airliner (A320 HB-JLT,
+// SWR100, LSZH-EGLL) climbing out north-east of Zurich, reported from a
+// minute ago on; the nearest station (EDDF) reports a QNH of 1020.
+nlohmann::json climbingOutOfZurichScenario();
+
 class ServiceServer {
 public:
     explicit ServiceServer(const nlohmann::json& scenario = serviceScenario());

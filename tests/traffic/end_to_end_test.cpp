@@ -26,27 +26,6 @@ using nlohmann::json;
 constexpr const char* kTitle = "Airbus A320 Neo Asobo";
 constexpr std::uint32_t kHexId = 0x4b1801;
 
-// One airliner climbing out north-east of Zurich, reported from a minute
-// ago on.
-json lf_scenario() {
-    json scenario = test::serviceScenario();
-    scenario["clock"] = {{"start", static_cast<double>(std::time(nullptr))}, {"rate", 1}};
-    scenario["staleSeconds"] = 600;
-    scenario["flights"] = {
-        {{"hex", "4b1801"},
-         {"type", "A320"},
-         {"registration", "HB-JLT"},
-         {"callsign", "SWR100"},
-         {"origin", "LSZH"},
-         {"destination", "EGLL"},
-         {"category", "A3"},
-         {"source", "adsb_icao"},
-         {"points",
-          {{{"t", -60}, {"lat", 47.50}, {"lon", 8.60}, {"alt", 6000}, {"gs", 250}, {"track", 45}},
-           {{"t", 600}, {"lat", 47.80}, {"lon", 9.00}, {"alt", 15000}, {"gs", 300}, {"track", 45}}}}}};
-    return scenario;
-}
-
 class TrafficEndToEndTest : public linktest::LinkTest {
 protected:
     void SetUp() override {
@@ -72,7 +51,7 @@ protected:
         gf_trafficTick();
     }
 
-    test::ServiceServer server{lf_scenario()};
+    test::ServiceServer server{test::climbingOutOfZurichScenario()};
 };
 
 TEST_F(TrafficEndToEndTest, ReportedAircraftBecomesAnAiObject) {
