@@ -10,6 +10,8 @@
 # on standard error and leaves Log.txt alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/xvfb.sh
+source scripts/lib/xvfb.sh
 
 program=$(pwd)/build/release/src/orvl
 out=$(pwd)/build/screenshots
@@ -29,17 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "orvl window: Xvfb did not start" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+lf_startXvfb "$work" "orvl window"
 export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$work/program/docs" "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
 cd "$work/program"

@@ -12,6 +12,8 @@
 #   bands must never cover the widgets that did not change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/xvfb.sh
+source scripts/lib/xvfb.sh
 
 tool=build/release/tools/status_window/orvl_status_window
 out=build/screenshots
@@ -31,18 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "panel controls screenshot: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+lf_startXvfb "$work" "panel controls screenshot"
 # The settings the panel saves go to folders of this check.
 export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"

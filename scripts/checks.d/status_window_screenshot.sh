@@ -5,6 +5,8 @@
 # through its close handler (exit code 0).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/xvfb.sh
+source scripts/lib/xvfb.sh
 
 tool=build/release/tools/status_window/orvl_status_window
 out=build/screenshots
@@ -24,19 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb chooses a free display and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "status window screenshot: Xvfb did not start" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+lf_startXvfb "$work" "status window screenshot"
 
 failures=0
 
