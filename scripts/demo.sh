@@ -72,19 +72,15 @@ EOF
 
 # The service emulator on a free loopback port.
 export no_proxy=127.0.0.1,localhost
-"$bin"/tools/service_emulator/service_emulator --downloads "$demo/downloads" --traffic "$demo/traffic.json" \
-  --port-file "$demo/port" --log "$demo/requests.log" >"$demo/emulator.out" 2>&1 &
-emulator=$!
+emulator=
 orvl=
 lf_cleanUp() {
   [ -n "$orvl" ] && kill "$orvl" 2>/dev/null || true
-  kill "$emulator" 2>/dev/null || true
+  [ -n "$emulator" ] && kill "$emulator" 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap lf_cleanUp EXIT
-for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
-[ -s "$demo/port" ] || { echo "The service emulator did not start:"; cat "$demo/emulator.out"; exit 1; }
-port=$(cat "$demo/port")
+lf_startEmulator "$demo" "$bin"
 
 # The program, headless unless a display is there to show its window.
 ui=headless

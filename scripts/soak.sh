@@ -108,19 +108,16 @@ json.dump({"simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/
 EOF
 
 export no_proxy=127.0.0.1,localhost
-"$bin"/tools/service_emulator/service_emulator --downloads "$soak/downloads" --traffic "$soak/traffic.json" \
-  --port-file "$soak/port" --log "$soak/requests.log" >"$soak/emulator.out" 2>&1 &
-emulator=$!
+emulator=
 orvl=
 lf_cleanUp() {
   [ -n "$orvl" ] && kill -KILL "$orvl" 2>/dev/null || true
-  kill "$emulator" 2>/dev/null || true
+  [ -n "$emulator" ] && kill "$emulator" 2>/dev/null || true
   wait 2>/dev/null || true
 }
 trap lf_cleanUp EXIT
-for _ in $(seq 100); do [ -s "$soak/port" ] && break; sleep 0.1; done
-[ -s "$soak/port" ] || { echo "The service emulator did not start:"; cat "$soak/emulator.out"; exit 1; }
-control=http://127.0.0.1:$(cat "$soak/port")/_emulator/faults
+lf_startEmulator "$soak" "$bin"
+control=http://127.0.0.1:$port/_emulator/faults
 
 faults=(
   "/v4/traffic:hang=8000,times=1" "/v4/traffic:hang=20000,times=1" "/v4/weather:hang=5000,times=1"
@@ -165,8 +162,8 @@ lf_startProgram() {
   (
     cd "$soak/program"
     ORVL_ROAMING_DIR="$soak/roaming" ORVL_LOCAL_DIR="$soak/local" ORVL_UI=headless \
-      ORVL_DOWNLOAD_URL="http://127.0.0.1:$(cat "$soak/port")/downloads/" \
-      ORVL_SERVICE_URL="http://127.0.0.1:$(cat "$soak/port")" ORVL_SIM_SCENARIO="$soak/simulator.json" \
+      ORVL_DOWNLOAD_URL="http://127.0.0.1:$port/downloads/" \
+      ORVL_SERVICE_URL="http://127.0.0.1:$port" ORVL_SIM_SCENARIO="$soak/simulator.json" \
       TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 suppressions=$project/scripts/tsan.supp log_path=$soak/reports/tsan" \
       ASAN_OPTIONS="log_path=$soak/reports/asan" UBSAN_OPTIONS="log_path=$soak/reports/ubsan print_stacktrace=1" \
       exec "$bin/src/orvl"

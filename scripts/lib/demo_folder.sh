@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The program folder of the demo, laid out for a run against the built-in
-# stand-ins; sourced by scripts/demo.sh and scripts/soak.sh.
+# stand-ins, and the service emulator serving it; sourced by scripts/demo.sh
+# and scripts/soak.sh.
 #
 # lf_layOutDemoFolder DEMO BIN makes, under the folder DEMO (emptied first):
 # program/ (reference data made from data/, docs), downloads/ (the data-base
@@ -95,4 +96,22 @@ EOF
 EOF
   key="DEMO-KEY-$(date +%s)"
   printf '{"License":"%s"}' "$key" >"$demo/roaming/InsideSystems/RealTraffic.lic"
+}
+
+# lf_startEmulator DEMO BIN starts BIN's service emulator on a free loopback
+# port, serving the folder DEMO's downloads/ and the traffic scenario
+# DEMO/traffic.json (its requests to DEMO/requests.log, its output to
+# DEMO/emulator.out), and waits for its port (10 s at most). It sets emulator
+# to its process id, for the caller's clean-up, and port. If the emulator
+# does not start, it shows the emulator's output and exits with 1.
+lf_startEmulator() {
+  local demo=$1 bin=$2
+  "$bin"/tools/service_emulator/service_emulator --downloads "$demo/downloads" --traffic "$demo/traffic.json" \
+    --port-file "$demo/port" --log "$demo/requests.log" >"$demo/emulator.out" 2>&1 &
+  # shellcheck disable=SC2034 # for the caller
+  emulator=$!
+  for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
+  [ -s "$demo/port" ] || { echo "The service emulator did not start:"; cat "$demo/emulator.out"; exit 1; }
+  # shellcheck disable=SC2034 # for the caller
+  port=$(cat "$demo/port")
 }
