@@ -5,8 +5,28 @@
 #include <array>
 #include <stdexcept>
 
+namespace {
+
+// The pieces of the aircraft texts, appended to a buffer: each is written
+// here only, for the texts made as strings and for the log lines composed
+// without the heap alike.
+void lf_appendAirlineTypeKey(fmt::memory_buffer& out, const AircraftDescriptor& aircraft) {
+    fmt::format_to(fmt::appender(out), "{:3} {:4}", aircraft.airline, aircraft.type);
+}
+
+void lf_appendRoute(fmt::memory_buffer& out, const AircraftDescriptor& aircraft) {
+    if (aircraft.origin.empty() && aircraft.destination.empty())
+        fmt::format_to(fmt::appender(out), "{:8}", "");
+    else
+        fmt::format_to(fmt::appender(out), "{:3}->{:3}", aircraft.origin, aircraft.destination);
+}
+
+} // namespace
+
 std::string gf_airlineTypeKey(const AircraftDescriptor& aircraft) {
-    return fmt::format("{:3} {:4}", aircraft.airline, aircraft.type);
+    fmt::memory_buffer key;
+    lf_appendAirlineTypeKey(key, aircraft);
+    return fmt::to_string(key);
 }
 
 std::string gf_airlineTypeRegKey(const AircraftDescriptor& aircraft) {
@@ -40,9 +60,9 @@ std::string lf_callsignText(const AircraftDescriptor& aircraft) {
 }
 
 std::string lf_routeText(const AircraftDescriptor& aircraft) {
-    if (aircraft.origin.empty() && aircraft.destination.empty())
-        return std::string(8, ' ');
-    return fmt::format("{:3}->{:3}", aircraft.origin, aircraft.destination);
+    fmt::memory_buffer route;
+    lf_appendRoute(route, aircraft);
+    return fmt::to_string(route);
 }
 
 std::string gf_aircraftShortText(const AircraftDescriptor& aircraft) {
@@ -57,13 +77,10 @@ std::string gf_aircraftText(const AircraftDescriptor& aircraft) {
 }
 
 void gf_appendAircraftText(fmt::memory_buffer& out, const AircraftDescriptor& aircraft) {
-    const auto to = fmt::appender(out);
-    fmt::format_to(to, "{:8} {:8} ", aircraft.callsign, aircraft.registration);
-    if (aircraft.origin.empty() && aircraft.destination.empty())
-        fmt::format_to(to, "{:8}", "");
-    else
-        fmt::format_to(to, "{:3}->{:3}", aircraft.origin, aircraft.destination);
-    fmt::format_to(to, " {:3} {:4}", aircraft.airline, aircraft.type);
+    fmt::format_to(fmt::appender(out), "{:8} {:8} ", aircraft.callsign, aircraft.registration);
+    lf_appendRoute(out, aircraft);
+    out.push_back(' ');
+    lf_appendAirlineTypeKey(out, aircraft);
 }
 
 const std::string& gf_categoryName(int category) {

@@ -2,14 +2,13 @@
 
 #include "core/data_base.h"
 #include "core/log.h"
+#include "core/text_utils.h"
 
 #include <fmt/format.h>
 #include <re2/re2.h>
 #include <re2/set.h>
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -141,37 +140,6 @@ std::string gf_publisherOf(std::string_view name) {
                                                                        : "unknown";
 }
 
-namespace {
-
-bool lf_isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The whole number at the start of the text as the standard text-to-int
-// conversion reads it: leading blanks skipped, an optional sign, the digits,
-// whatever follows ignored. Answers the failure's text, or nothing.
-const char* lf_leadingNumber(std::string_view text, std::int32_t& value) {
-    std::size_t i = 0;
-    while (i < text.size() && lf_isBlank(text[i]))
-        ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    // Unsigned, so that a second sign is no digit.
-    std::uint32_t magnitude = 0;
-    const std::errc error = std::from_chars(text.data() + i, text.data() + text.size(), magnitude).ec;
-    if (error == std::errc::invalid_argument)
-        return "invalid stoi argument";
-    const std::int64_t signedValue = negative ? -std::int64_t{magnitude} : std::int64_t{magnitude};
-    if (error == std::errc::result_out_of_range || signedValue < std::numeric_limits<std::int32_t>::min() ||
-        signedValue > std::numeric_limits<std::int32_t>::max())
-        return "stoi argument out of range";
-    value = static_cast<std::int32_t>(signedValue);
-    return nullptr;
-}
-
-} // namespace
-
 bool gf_thirdpartyEntryMatches(std::string_view publisher, std::string_view icao, std::int32_t& number,
                                std::string_view entry) {
     if (icao.empty() || !entry.starts_with(icao))
@@ -184,7 +152,7 @@ bool gf_thirdpartyEntryMatches(std::string_view publisher, std::string_view icao
     // The entry names this airport even when its number cannot be read: the
     // airport is linked all the same, its number stays as it was.
     std::int32_t value = 0;
-    if (const char* failure = lf_leadingNumber(rest, value)) {
+    if (const char* failure = gf_leadingInt(rest, value)) {
         gf_logError(fmt::format("{} {} {} {}", publisher, icao, entry, failure));
         return true;
     }

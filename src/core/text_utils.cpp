@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 const std::string g_whitespace = " \t\n\r";
 
@@ -129,4 +131,32 @@ std::string gf_formatOneDecimal(float value) {
     if (std::fmod(value, 1.0f) == 0.0f)
         return fmt::format("{:.0f}", value);
     return fmt::format("{:.1F}", value);
+}
+
+namespace {
+
+bool lf_isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+const char* gf_leadingInt(std::string_view text, std::int32_t& value) {
+    std::size_t i = 0;
+    while (i < text.size() && lf_isBlank(text[i]))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    // Unsigned, so that a second sign is no digit.
+    std::uint32_t magnitude = 0;
+    const std::errc error = std::from_chars(text.data() + i, text.data() + text.size(), magnitude).ec;
+    if (error == std::errc::invalid_argument)
+        return "invalid stoi argument";
+    const std::int64_t signedValue = negative ? -std::int64_t{magnitude} : std::int64_t{magnitude};
+    if (error == std::errc::result_out_of_range || signedValue < std::numeric_limits<std::int32_t>::min() ||
+        signedValue > std::numeric_limits<std::int32_t>::max())
+        return "stoi argument out of range";
+    value = static_cast<std::int32_t>(signedValue);
+    return nullptr;
 }

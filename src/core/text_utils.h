@@ -2,6 +2,7 @@
 // texts. Stateless; callable from any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,3 +39,9 @@ std::string gf_bannerLine(int width1, int width2, bool leadingLineEnd, bool trai
 std::string gf_formatOneDecimal(float value);
 // Upper-cases a-z only (the data files' codes are ASCII).
 std::string gf_upperAscii(std::string_view text);
+// The whole number at the start of the text as std::stoi reads it: leading
+// blanks (the C library's six) skipped, an optional sign, the digits, whatever
+// follows ignored. Nothing on success; else the failure's text, worded as the
+// log has always shown it ("invalid stoi argument", "stoi argument out of
+// range"), and value is left as it was. No allocation, no exception.
+const char* gf_leadingInt(std::string_view text, std::int32_t& value);

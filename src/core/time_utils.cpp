@@ -5,10 +5,7 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -170,29 +167,15 @@ std::uint32_t gf_slotDistance(HalfHourSlot a, HalfHourSlot b) {
     return static_cast<std::uint32_t>(d);
 }
 
-namespace {
-
-// std::stoi's reading of one piece: leading blanks, an optional sign, digits;
-// trailing characters are ignored. Throws with the texts the log expects.
-int lf_stoi(const std::string& piece) {
-    const char* begin = piece.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin)
-        throw std::invalid_argument("invalid stoi argument");
-    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        throw std::out_of_range("stoi argument out of range");
-    return static_cast<int>(value);
-}
-
-} // namespace
-
 HalfHourSet lf_hours2bitset(std::string_view text) {
     HalfHourSet set;
     try {
         for (const std::string& piece : gf_splitComma(text)) {
-            const int index = lf_stoi(piece);
+            // Read as std::stoi reads it; its failure texts are what the log
+            // has always shown.
+            std::int32_t index = 0;
+            if (const char* failure = gf_leadingInt(piece, index))
+                throw std::invalid_argument(failure);
             if (index < 0 || index > 47)
                 throw std::out_of_range("invalid bitset position");
             set.set(static_cast<std::size_t>(index));

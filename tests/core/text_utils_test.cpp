@@ -79,4 +79,22 @@ TEST(TextUtils, FormatOneDecimal) {
     EXPECT_EQ(gf_formatOneDecimal(-1.0f), "-1");
 }
 
+// Publisher lists and half-hour sets both read their numbers this way; a
+// failure keeps the value and answers the text the log shows.
+TEST(TextUtils, LeadingIntReadsAsStoi) {
+    std::int32_t value = 7;
+    EXPECT_EQ(gf_leadingInt(" \t\v+42abc", value), nullptr);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(gf_leadingInt("-2147483648", value), nullptr);
+    EXPECT_EQ(value, -2147483648LL);
+    value = 7;
+    EXPECT_STREQ(gf_leadingInt("", value), "invalid stoi argument");
+    EXPECT_STREQ(gf_leadingInt("--3", value), "invalid stoi argument");
+    EXPECT_STREQ(gf_leadingInt("+-3", value), "invalid stoi argument");
+    EXPECT_STREQ(gf_leadingInt("2147483648", value), "stoi argument out of range");
+    EXPECT_STREQ(gf_leadingInt("-2147483649", value), "stoi argument out of range");
+    EXPECT_STREQ(gf_leadingInt("99999999999", value), "stoi argument out of range");
+    EXPECT_EQ(value, 7);
+}
+
 } // namespace
