@@ -189,8 +189,8 @@ void lf_groundTiming(LiveAircraft& aircraft) {
     }
     aircraft.currentGroundTurnRate = aircraft.baseGroundTurnRate;
     const double distance = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
-    const std::int32_t k =
-        lf_legTicks(aircraft, std::max(lf_travelTicks(distance, lf_legSpeed(aircraft)), g_minLegTicks));
+    const std::int32_t k = lf_legTicks(
+        aircraft, distance, std::max(lf_travelTicks(distance, lf_legSpeed(aircraft)), g_minLegTicks));
     if (lf_curveActive(aircraft) || aircraft.groundTurn) {
         // The turn rate that flies the turn within the leg's time.
         const double angle = aircraft.groundTurn ? aircraft.groundTurnAngle : aircraft.curveTurnAngle;

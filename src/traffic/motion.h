@@ -87,10 +87,10 @@ void lf_airTiming(LiveAircraft& aircraft);
 void lf_setNextDue(LiveAircraft& aircraft, std::int32_t k);
 // Speed between the current and the next sample, knots.
 double lf_legSpeed(const LiveAircraft& aircraft);
-// The ticks a leg to the next sample takes, given the ticks its speed
-// gives: to a sample whose speed came from the positions, the ticks to its
-// due tick.
-std::int32_t lf_legTicks(const LiveAircraft& aircraft, std::int32_t speedTicks);
+// The ticks a leg to the next sample takes, given its length (the caller
+// has just measured it) and the ticks its speed gives: to a sample whose
+// speed came from the positions, the ticks to its due tick.
+std::int32_t lf_legTicks(const LiveAircraft& aircraft, double distanceNm, std::int32_t speedTicks);
 // Travel ticks over a distance at a speed, rounded to the nearest whole
 // tick.
 std::int32_t lf_travelTicks(double distanceNm, double speedKt);

@@ -51,11 +51,11 @@ void lf_airTiming(LiveAircraft& aircraft) {
     else
         speed = lf_legSpeed(aircraft);
     const double distance = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
-    lf_setNextDue(aircraft, lf_legTicks(aircraft, std::max(lf_travelTicks(distance, speed), g_minLegTicks)));
+    lf_setNextDue(aircraft,
+                  lf_legTicks(aircraft, distance, std::max(lf_travelTicks(distance, speed), g_minLegTicks)));
 }
 
-std::int32_t lf_legTicks(const LiveAircraft& aircraft, std::int32_t speedTicks) {
-    const TrafficSample& current = aircraft.samples[0];
+std::int32_t lf_legTicks(const LiveAircraft& aircraft, double distanceNm, std::int32_t speedTicks) {
     const TrafficSample& next = aircraft.samples[1];
     if (!next.speedFromPositions || aircraft.extrapolation > 0)
         return speedTicks;
@@ -63,8 +63,7 @@ std::int32_t lf_legTicks(const LiveAircraft& aircraft, std::int32_t speedTicks) 
     // time is the better measure of the leg. Late, the aircraft makes up at
     // no more than twice that speed and 30 kt (a mean over a stop and a
     // start is low).
-    const double distance = gf_distanceNm(gf_positionOf(current), gf_positionOf(next));
-    const std::int32_t fastest = lf_travelTicks(distance, kCatchUpFactor * next.groundSpeed + kCatchUpKt);
+    const std::int32_t fastest = lf_travelTicks(distanceNm, kCatchUpFactor * next.groundSpeed + kCatchUpKt);
     return std::max({next.dueTick - gf_tickNow(), fastest, g_minLegTicks});
 }
 

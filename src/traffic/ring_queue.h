@@ -151,13 +151,6 @@ public:
     }
     ~RingQueue() { release(); }
 
-    void swap(RingQueue& other) noexcept {
-        std::swap(m_slots, other.m_slots);
-        std::swap(m_capacity, other.m_capacity);
-        std::swap(m_head, other.m_head);
-        std::swap(m_size, other.m_size);
-    }
-
     friend bool operator==(const RingQueue& a, const RingQueue& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
     }
@@ -177,8 +170,6 @@ public:
     iterator end() noexcept { return iterator(this, m_size); }
     const_iterator begin() const noexcept { return const_iterator(this, 0); }
     const_iterator end() const noexcept { return const_iterator(this, m_size); }
-    const_iterator cbegin() const noexcept { return begin(); }
-    const_iterator cend() const noexcept { return end(); }
 
     // Room for n elements without another allocation (growing only).
     void reserve(std::size_t n) {

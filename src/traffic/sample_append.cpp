@@ -55,10 +55,6 @@ constexpr double kTrackBaseNm = 0.005399568034557235;
 constexpr double kFlyingKt = 50.0;
 constexpr std::uint32_t kFullSpoilers = 16383;
 
-bool lf_samePosition(const TrafficSample& a, const TrafficSample& b) {
-    return a.latitude == b.latitude && a.longitude == b.longitude;
-}
-
 double lf_distanceNm(const TrafficSample& a, const TrafficSample& b) {
     return gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
 }
@@ -89,7 +85,7 @@ bool lf_mayStandStill(const LiveAircraft& aircraft, const TrafficSample& sample,
 
 bool lf_stationaryTest(const LiveAircraft& aircraft, TrafficSample& sample) {
     const TrafficSample& last = aircraft.samples.back();
-    sample.stationary = lf_samePosition(sample, last);
+    sample.stationary = gf_samePosition(sample, last);
     if (aircraft.category == CATEGORY_ROTORCRAFT)
         return true;
     if (sample.stationary) {
@@ -119,7 +115,7 @@ bool lf_stationaryTest(const LiveAircraft& aircraft, TrafficSample& sample) {
 // On approach and in the landing roll a report behind the aircraft is not
 // flown to.
 bool lf_turnTest(LiveAircraft& aircraft, TrafficSample& sample) {
-    if (lf_samePosition(sample, aircraft.samples.back()))
+    if (gf_samePosition(sample, aircraft.samples.back()))
         return false;
     if (aircraft.samples.size() < 2) {
         const double gap =
@@ -152,7 +148,7 @@ bool lf_turnTest(LiveAircraft& aircraft, TrafficSample& sample) {
     const TrafficSample& last = aircraft.samples.back();
     // A reported speed that rises in the roll-out is noise; one the
     // positions gave is how fast the aircraft really went.
-    if (lf_samePosition(sample, last))
+    if (gf_samePosition(sample, last))
         sample.stationary = true;
     else if (sample.groundSpeed > last.groundSpeed && sample.groundSpeed > 40.0 && !sample.speedFromPositions)
         sample.groundSpeed = last.groundSpeed;
