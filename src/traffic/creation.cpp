@@ -9,6 +9,7 @@
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
 #include "traffic/conflicts.h"
+#include "traffic/flight_phases.h"
 #include "traffic/intake.h"
 #include "traffic/lifecycle.h"
 #include "traffic/motion.h"
@@ -41,8 +42,6 @@ constexpr double kMovedAwayNm = 0.010799136069114472;   // (20)
 // More waiting live creations than this hold new aircraft back.
 constexpr std::size_t kCreationBacklog = 10;
 constexpr double kSlowKt = 8.0;
-// A ground report at least this fast is a take-off or landing roll (knots).
-constexpr double kLandingRollKt = 43.0;
 
 double lf_userDistance(const UserState& user, double lat, double lon) {
     return gf_distanceNm(user.latitude, user.longitude, lat, lon);
@@ -171,7 +170,7 @@ void lf_parkAtStand(LiveAircraft& aircraft, Stand& stand) {
 void lf_takeUpLandingRoll(LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
     const TrafficSample& first = samples.front();
-    if (first.airborne || first.groundSpeed < kLandingRollKt)
+    if (first.airborne || first.groundSpeed < g_rollSpeedKt)
         return;
     const auto slower = std::find_if(samples.begin() + 1, samples.end(),
                                      [&](const TrafficSample& s) { return !s.airborne && !s.stationary; });

@@ -21,8 +21,6 @@
 
 namespace {
 
-// A take-off roll lifts off only from this speed of the current sample on.
-constexpr double kTakeOffTestKt = 43.0;
 // Later samples climbing at most this fast are still rolling.
 constexpr double kRollingClimbFtMin = 256.0;
 // The landing roll is over once the heading differs this much from the one
@@ -130,7 +128,7 @@ void lf_takeOffTest(LiveAircraft& aircraft) {
 bool gf_beginsTakeOffRoll(const TrafficSample& last, const TrafficSample& sample) {
     if (sample.airborne)
         return true;
-    return sample.groundSpeed >= kTakeOffTestKt && last.groundSpeed >= kTakeOffTestKt &&
+    return sample.groundSpeed >= g_rollSpeedKt && last.groundSpeed >= g_rollSpeedKt &&
            sample.groundSpeed > last.groundSpeed;
 }
 
@@ -162,7 +160,8 @@ void lf_groundStep(LiveAircraft& aircraft) {
     if (lf_curveActive(aircraft))
         aircraft.curveParameterStep = 1.0 / std::max(next.dueTick - gf_tickNow(), g_minLegTicks);
     aircraft.speed = aircraft.phase == PHASE_PUSH_BACK ? -next.groundSpeed : next.groundSpeed;
-    if (aircraft.takeOffRoll && aircraft.phase != PHASE_LIFT_OFF && current.groundSpeed >= kTakeOffTestKt)
+    // A take-off roll lifts off only from the roll speed of the current sample on.
+    if (aircraft.takeOffRoll && aircraft.phase != PHASE_LIFT_OFF && current.groundSpeed >= g_rollSpeedKt)
         lf_takeOffTest(aircraft);
 }
 

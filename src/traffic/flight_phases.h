@@ -22,6 +22,9 @@
 // The speed from which a category lifts off, knots (0 for rotorcraft).
 double gf_liftOffSpeed(std::uint32_t category);
 
+// A ground report at least this fast is a take-off or landing roll (knots).
+inline constexpr double g_rollSpeedKt = 43.0;
+
 // At a sample of an aircraft on the ground whose next sample moves.
 void lf_groundStep(LiveAircraft& aircraft);
 // A taxiing aircraft whose sample after `last` is airborne, or who is at
