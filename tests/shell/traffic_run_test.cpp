@@ -152,8 +152,7 @@ protected:
         g_exitInProgress.store(0);
         g_exitReason.store(ExitReason::notYetSet);
         g_loginRefusalWaitMs = 10000;
-        g_rtTransferLimits.connectSeconds = 10;
-        g_rtTransferLimits.totalSeconds = 30;
+        test::defaultTransferLimits();
         ShellTest::TearDown();
     }
     void startSimulator(bool running) {
