@@ -9,6 +9,7 @@
 #include "core/settings_file.h"
 #include "shell/settings_lists.h"
 #include "support/fuzz_support.h"
+#include "support/program_state.h"
 #include "support/temp_folders.h"
 
 #include <pugixml.hpp>
@@ -49,20 +50,6 @@ void lf_checkLimits() {
                   "every whole-number setting is within its limits");
 }
 
-// The program's own defaults, so that no input sees what an earlier one read.
-void lf_defaults() {
-    for (Parameter* setting : gf_allSettings()) {
-        if (auto* value = dynamic_cast<BoolParameter*>(setting))
-            value->store(value->defaultValue);
-        else if (auto* value = dynamic_cast<IntParameter*>(setting))
-            value->store(value->defaultValue);
-        else if (auto* value = dynamic_cast<FloatParameter*>(setting))
-            value->store(value->defaultValue);
-        else if (auto* value = dynamic_cast<StringParameter*>(setting))
-            value->store(value->defaultValue);
-    }
-}
-
 // The window saves each setting alone when the user changes it; one input
 // saves every eighth of them (which ones the input decides), since each save
 // rewrites the whole file.
@@ -96,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(bad);
     test::writeFile(g_parametersPath, file);
     const bool parses = static_cast<bool>(pugi::xml_document().load_buffer(file.data(), file.size()));
-    lf_defaults();
+    test::defaultSettings();
 
     lf_loadSettingsLists();
     lf_checkLimits();
@@ -104,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!fs::exists(bad) || test::readFile(bad) == file, "a broken settings file is kept byte for byte");
     check(parses || fs::exists(bad), "a settings file that does not load is kept");
 
-    lf_defaults();
+    test::defaultSettings();
     lf_loadSettingsLists();
     check(lf_values() == loaded, "the file the load wrote loads as the same values");
 
     lf_saveSome(size);
-    lf_defaults();
+    test::defaultSettings();
     lf_loadSettingsLists();
     check(lf_values() == loaded, "the single saves load as the same values");
     return 0;

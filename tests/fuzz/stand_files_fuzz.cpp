@@ -19,6 +19,7 @@
 #include "core/folders.h"
 #include "core/settings.h"
 #include "support/fuzz_support.h"
+#include "support/program_state.h"
 #include "support/temp_folders.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
@@ -63,16 +64,6 @@ ParkingSettings lf_settings() {
             INITIAL_LOAD_ONLY.get(),
             RT_PARKTRAFFIC_ONLY.get(),
             LEARN_SOFT.get()};
-}
-
-void lf_defaultSettings() {
-    for (IntParameter* setting :
-         std::initializer_list<IntParameter*>{&LATERAL_RANGE, &parking_percentage, &MAX_FIT, &MAX_LIVE})
-        setting->store(setting->defaultValue);
-    for (BoolParameter* setting :
-         std::initializer_list<BoolParameter*>{&AUTO_RANGE, &WEEK, &PARK_FAKE, &PARK_SOFT, &INITIAL_LOAD_ONLY,
-                                               &RT_PARKTRAFFIC_ONLY, &LEARN_SOFT})
-        setting->store(setting->defaultValue);
 }
 
 // Numbers written with d decimals read back within half a unit of the last.
@@ -195,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto files = fuzz::splitFiles(fuzz::text(data + 1, size - 1), 2);
     const std::string airportFile(files[0]);
     fs::remove_all(g_airportsFolder);
-    lf_defaultSettings();
+    test::defaultSettings();
     const fs::path folder = (data[0] & 1) != 0 ? gf_mySimaddonFolder() : gf_myThirdpartyFolder();
     const std::string source = (folder / (std::string(kIcao) + ".xml")).generic_string();
     test::writeFile(source, airportFile);
@@ -214,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!learned.empty())
         fs::remove(learned);
     gf_saveLearnedUpdates();
-    lf_defaultSettings();
+    test::defaultSettings();
     const Load second = lf_load();
     check(second.loaded, "an airport file that loaded loads again with its saved learned file");
     check(second.stands.size() == first.stands.size(), "the saved learned file gives back as many stands");

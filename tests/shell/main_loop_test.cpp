@@ -318,8 +318,6 @@ TEST_F(MainLoopTest, TheSixteenSixtyOneAndSixtyTwoSecondSteps) {
     g_userStateCache.store(UserState{});
     g_userState.store(UserState{});
     std::filesystem::remove(g_callsignListFile);
-    CALLSIGN_OBJECTIDS.store(CALLSIGN_OBJECTIDS.defaultValue);
-    MSFS_2020.store(MSFS_2020.defaultValue);
 }
 
 TEST_F(MainLoopTest, TheLoopEndsAtAnExitFlag) {

@@ -34,16 +34,9 @@ void lf_waitForWorkers() {
 }
 
 // The whole program runs in these tests: it starts from a clean exit state
-// and message line, whatever the tests before it left.
-class EntryTest : public test::FolderTest {
-protected:
-    void SetUp() override {
-        g_exitInProgress.store(0);
-        g_userClosed.store(0);
-        g_exitReason.store(ExitReason::notYetSet);
-        gf_clearError();
-    }
-};
+// and message line, whatever the tests before it left (FolderTest puts both
+// back before each test).
+class EntryTest : public test::FolderTest {};
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     test::writeFile("Log.txt", "the running instance's log\r\n");
@@ -162,8 +155,6 @@ TEST_P(ExitCodeTest, TheFinishAnswersHowTheProgramEnded) {
         gf_showError(c.error);
     ui::postMessage(WM_APP_FINISH);
     EXPECT_EQ(ui::runMessageLoop(), c.code);
-    gf_clearError();
-    g_exitReason.store(ExitReason::notYetSet);
 }
 
 INSTANTIATE_TEST_SUITE_P(

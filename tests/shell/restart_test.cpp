@@ -117,8 +117,7 @@ protected:
         sim.reset();
         g_exitTimings = ExitTimings{};
         g_trafficRunWaits = TrafficRunWaits{};
-        g_rtTransferLimits.connectSeconds = 10;
-        g_rtTransferLimits.totalSeconds = 30;
+        test::defaultTransferLimits();
         gf_clearDataBase();
         ShellTest::TearDown();
     }

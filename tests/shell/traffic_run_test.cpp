@@ -1,7 +1,6 @@
 #include "core/airports.h"
 #include "core/exit_request.h"
 #include "core/folders.h"
-#include "core/message_line.h"
 #include "core/settings.h"
 #include "platform/simconnect/scenario.h"
 #include "platform/simconnect/sim_clock.h"
@@ -112,12 +111,6 @@ class TrafficRunStartTest : public test::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        // A run starts with no exit under way and no reader error.
-        g_exitInProgress.store(0);
-        g_exitReason.store(ExitReason::notYetSet);
-        g_userClosed.store(0);
-        g_readerError.store(0);
-        gf_clearError();
         g_trafficRunWaits = TrafficRunWaits{20ms, 20ms, 20ms, 20ms, 10, 20ms, 10, 20ms, 10};
         MSFS_2020.store(true);
         g_serviceKey = test::g_testServiceKey;
@@ -145,15 +138,8 @@ protected:
         g_planFolder.clear();
         g_trafficRunWaits = TrafficRunWaits{};
         g_airports.clear();
-        DESTINATION.store("");
-        ALWAYS_ON_TOP.store(ALWAYS_ON_TOP.defaultValue);
-        g_userClosed.store(0);
-        g_readerError.store(0);
-        g_exitInProgress.store(0);
-        g_exitReason.store(ExitReason::notYetSet);
         g_loginRefusalWaitMs = 10000;
-        g_rtTransferLimits.connectSeconds = 10;
-        g_rtTransferLimits.totalSeconds = 30;
+        test::defaultTransferLimits();
         ShellTest::TearDown();
     }
     void startSimulator(bool running) {

@@ -41,6 +41,14 @@ nlohmann::json climbingOutOfZurichScenario() {
     return scenario;
 }
 
+void defaultTransferLimits() {
+    const RtTransferLimits start;
+    g_rtTransferLimits.connectSeconds = start.connectSeconds.load();
+    g_rtTransferLimits.totalSeconds = start.totalSeconds.load();
+    g_rtTransferLimits.maxAnswerBytes = start.maxAnswerBytes.load();
+    g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
+}
+
 ServiceServer::ServiceServer(const nlohmann::json& scenario) {
     if (const char* previous = std::getenv(g_serviceUrlVariable))
         m_previousUrl = previous;

@@ -32,6 +32,10 @@ nlohmann::json serviceScenario();
 // minute ago on; the nearest station (EDDF) reports a QNH of 1020.
 nlohmann::json climbingOutOfZurichScenario();
 
+// The limits of every service request back at the program's own, for the
+// tests that follow one that shortened them.
+void defaultTransferLimits();
+
 class ServiceServer {
 public:
     explicit ServiceServer(const nlohmann::json& scenario = serviceScenario());

@@ -17,6 +17,7 @@
 #include "shell/start_up.h"
 #include "shell/traffic_run.h"
 #include "sim_link/sim_link.h"
+#include "support/program_state.h"
 #include "support/zip_maker.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
@@ -167,11 +168,7 @@ void ProgramRunTest::TearDown() {
     g_airports.clear();
     g_airportsLoaded = false;
     g_referenceDataLoaded.store(false);
-    g_restarting.store(false);
-    g_exitInProgress.store(0);
-    g_userClosed.store(0);
-    g_exitReason.store(ExitReason::notYetSet);
-    g_exitSequence = nullptr;
+    endExit();
     g_exitTimings = ExitTimings{};
     g_trafficRunWaits = TrafficRunWaits{};
     FolderTest::TearDown();

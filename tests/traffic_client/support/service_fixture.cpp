@@ -46,11 +46,7 @@ void ServiceTest::TearDown() {
     gf_stopTrafficReader();
     gf_resetRtClients();
     g_rtProfessional.store(false);
-    // The program's own limits for the tests that follow.
-    const RtTransferLimits start;
-    g_rtTransferLimits.connectSeconds = start.connectSeconds.load();
-    g_rtTransferLimits.totalSeconds = start.totalSeconds.load();
-    g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
+    defaultTransferLimits();
     FolderTest::TearDown();
 }
 
