@@ -15,23 +15,8 @@ source scripts/lib/xvfb.sh
 
 program=$(pwd)/build/release/src/orvl
 out=$(pwd)/build/screenshots
-if [ ! -x "$program" ]; then
-  echo "orvl window: $program is missing; build the release preset first" >&2
-  exit 1
-fi
+lf_beginWindowCheck "orvl window" "$program"
 mkdir -p "$out"
-
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-lf_startXvfb "$work" "orvl window"
 export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$work/program/docs" "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
 cd "$work/program"

@@ -17,23 +17,8 @@ source scripts/lib/xvfb.sh
 
 tool=build/release/tools/status_window/orvl_status_window
 out=build/screenshots
-if [ ! -x "$tool" ]; then
-  echo "panel controls screenshot: $tool is missing; build the release preset first" >&2
-  exit 1
-fi
+lf_beginWindowCheck "panel controls screenshot" "$tool"
 mkdir -p "$out"
-
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-lf_startXvfb "$work" "panel controls screenshot"
 # The settings the panel saves go to folders of this check.
 export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"

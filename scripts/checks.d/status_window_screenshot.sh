@@ -10,23 +10,8 @@ source scripts/lib/xvfb.sh
 
 tool=build/release/tools/status_window/orvl_status_window
 out=build/screenshots
-if [ ! -x "$tool" ]; then
-  echo "status window screenshot: $tool is missing; build the release preset first" >&2
-  exit 1
-fi
+lf_beginWindowCheck "status window screenshot" "$tool"
 mkdir -p "$out"
-
-work=$(mktemp -d)
-xvfb=""
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-lf_startXvfb "$work" "status window screenshot"
 
 failures=0
 

@@ -2,6 +2,12 @@
 # A virtual screen for the window checks; sourced by the scripts in
 # scripts/checks.d that take screenshots.
 #
+# lf_beginWindowCheck WHAT PROGRAM is the common start of such a check: it
+# fails when PROGRAM (built by the release preset) is missing, makes the
+# check's work folder (work), starts Xvfb there and, at the exit, ends the
+# program under test (whose process id the check keeps in app) and Xvfb and
+# removes the folder.
+#
 # lf_startXvfb WORK WHAT starts Xvfb (1024x600, 24 bits, no TCP) on a display
 # of its own choosing, waits for it (10 s at most) and exports DISPLAY. It
 # sets xvfb to the server's process id for the caller's clean-up; the
@@ -25,4 +31,23 @@ lf_startXvfb() {
   fi
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
+}
+
+lf_endWindowCheck() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+lf_beginWindowCheck() {
+  local what=$1 program=$2
+  if [ ! -x "$program" ]; then
+    echo "$what: $program is missing; build the release preset first" >&2
+    exit 1
+  fi
+  work=$(mktemp -d)
+  xvfb=""
+  app=""
+  trap lf_endWindowCheck EXIT
+  lf_startXvfb "$work" "$what"
 }
