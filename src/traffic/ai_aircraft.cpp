@@ -109,7 +109,8 @@ LiveAircraft::LiveAircraft(const TrafficSample& first, const AircraftBase& base,
     : AiAircraft(base, 0, 0.0, 0.0, 0.0, 0), lastTime(timeStamp), lastReportLatitude(first.latitude),
       lastReportLongitude(first.longitude), lastReportSpeed(first.groundSpeed), lastReportTrack(first.track),
       lastReportSpeedKnown(first.groundSpeedKnown), lastReportTrackKnown(first.trackKnown),
-      lastReportAirborne(first.airborne) {
+      lastReportAirborne(first.airborne), positionSince(timeStamp), speedBeforeRepeats(first.groundSpeed),
+      seenLatitude(first.latitude), seenLongitude(first.longitude), seenSince(timeStamp), repeatedUntil(timeStamp) {
     samples.push_back(first);
 }
 

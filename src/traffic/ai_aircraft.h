@@ -186,6 +186,17 @@ struct LiveAircraft : AiAircraft {
     bool lastReportSpeedKnown = false;
     bool lastReportTrackKnown = false;
     bool lastReportAirborne = false;
+    // Feeds repeat a ground position until they have a newer one, so an
+    // aircraft seems to stand and then to jump ahead. The last accepted
+    // report's position: when it was first reported and the speed judged
+    // when it was taken. The latest reported position (accepted or not):
+    // when it was first reported and the time of its latest repeat.
+    double positionSince = 0.0;
+    double speedBeforeRepeats = 0.0;
+    double seenLatitude = 0.0;
+    double seenLongitude = 0.0;
+    double seenSince = 0.0;
+    double repeatedUntil = 0.0;
     std::int64_t standArrivalTime = 0; // system clock, 100-ns ticks
     std::int32_t extrapolation = 0;    // 0 none, n > 0 invented samples left, < 0 exhausted
     std::uint32_t phase = PHASE_NEW;   // FlightPhase

@@ -254,12 +254,17 @@ bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& reported)
     if (aircraft.state == AI_LIVERY_CHANGE || aircraft.state == AI_REMOVING)
         return true;
     LiveTrafficRecord record = reported;
-    if (!aircraft.samples.empty() && !lf_isNewReport(aircraft, record))
+    const bool stale = lf_leavesStaleRepeats(aircraft, record);
+    const bool isNew = aircraft.samples.empty() || lf_isNewReport(aircraft, record);
+    gf_noteReportedPosition(aircraft, reported);
+    if (!isNew)
         return true;
     if (aircraft.state == AI_NOT_CREATED && !gf_isAltitudePlausible(record))
         return true;
     if (!lf_updateIdentity(aircraft, record))
         return true;
+    if (stale)
+        lf_dropStaleStop(aircraft);
     gf_noteReport(aircraft, record);
     lf_appendSample(aircraft, gf_sampleOf(record));
     return true;

@@ -63,6 +63,21 @@ bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record);
 // airborne reading back to the ground where the aircraft was on the ground
 // and is not fast enough to fly. progressKt: the speed the positions show.
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt);
+// Feeds repeat a ground position until they have a newer one. Whether the
+// record, on the ground, leaves the last report's position, which the feed
+// kept repeating, farther than an aircraft that stood there could have gone
+// since the latest repeat: then the repeats were stale, the aircraft moved
+// on all along, and its progress counts from the time the position was
+// first reported.
+bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// Notes every report's position, taken or not: when it was first reported
+// and when it was last repeated.
+void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The samples queued at the last report's position, when the report after
+// its stale repeats shows it was no stop (taxiing, or not yet created): the
+// last one left is the leg being flown, which ends at once when it ends
+// there.
+void lf_dropStaleStop(LiveAircraft& aircraft);
 // The record was accepted: its time, position, speed and track become the
 // aircraft's last report.
 void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record);

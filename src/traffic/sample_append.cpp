@@ -54,6 +54,11 @@ constexpr double kTrackBaseNm = 0.005399568034557235;
 // whatever an altitude says (knots).
 constexpr double kFlyingKt = 50.0;
 constexpr std::uint32_t kFullSpoilers = 16383;
+// An aircraft that stood still is at most this far from where it stood t
+// seconds later: the position noise and a brisk start (nm; nm per second
+// squared: 10 m and 2 m/s2).
+constexpr double kStandingNoiseNm = 0.005399568034557235;
+constexpr double kStandingStartNmPerS2 = 0.0010799136069114472;
 
 double lf_distanceNm(const TrafficSample& a, const TrafficSample& b) {
     return gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
@@ -344,10 +349,57 @@ std::int32_t lf_towLimitTicks(std::uint32_t category) {
     }
 }
 
+bool lf_atLastReport(const LiveAircraft& aircraft, double latitude, double longitude) {
+    return latitude == aircraft.lastReportLatitude && longitude == aircraft.lastReportLongitude;
+}
+
+// The time from which a report's progress is measured.
+double lf_progressStart(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    return lf_leavesStaleRepeats(aircraft, record) ? aircraft.positionSince : aircraft.lastTime;
+}
+
 } // namespace
 
+bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    if (record.airborne || aircraft.lastReportAirborne || !(aircraft.repeatedUntil > aircraft.positionSince) ||
+        !lf_atLastReport(aircraft, aircraft.seenLatitude, aircraft.seenLongitude) ||
+        lf_atLastReport(aircraft, record.lat, record.lon))
+        return false;
+    const double since = record.time - aircraft.repeatedUntil;
+    return gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon) >
+           kStandingNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since;
+}
+
+void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    if (record.lat != aircraft.seenLatitude || record.lon != aircraft.seenLongitude) {
+        aircraft.seenLatitude = record.lat;
+        aircraft.seenLongitude = record.lon;
+        aircraft.seenSince = record.time;
+    } else if (!record.airborne) {
+        aircraft.repeatedUntil = std::max(aircraft.repeatedUntil, record.time);
+    }
+}
+
+void lf_dropStaleStop(LiveAircraft& aircraft) {
+    // At a stand and in a push-back the phase's own tests judge the reports.
+    if (aircraft.phase != PHASE_TAXI && aircraft.phase != PHASE_NEW)
+        return;
+    auto& samples = aircraft.samples;
+    const auto atStop = [&](const TrafficSample& sample) {
+        return std::fabs(sample.latitude - aircraft.lastReportLatitude) <= kSamePlaceDegrees &&
+               std::fabs(sample.longitude - aircraft.lastReportLongitude) <= kSamePlaceDegrees;
+    };
+    while (samples.size() > 1 && atStop(samples.back()))
+        samples.pop_back();
+    // Already on its way there, or standing there: the aircraft moves on at
+    // once, from where it is, not when it would have reached the stop or
+    // the stop would have ended.
+    if (samples.size() == 1 && aircraft.state == AI_IN_SIM && atStop(samples.front()))
+        samples.front().dueTick = std::min(samples.front().dueTick, gf_tickNow() + 1);
+}
+
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt) {
-    const double elapsed = record.time - aircraft.lastTime;
+    const double elapsed = record.time - lf_progressStart(aircraft, record);
     const double distance =
         gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon);
     progressKt = distance / elapsed * 3600.0;
@@ -400,7 +452,8 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
                           double elapsed) {
     if (!aircraft.lastReportSpeedKnown)
         return false;
-    const double lastSpeed = aircraft.lastReportSpeed;
+    const double lastSpeed =
+        lf_leavesStaleRepeats(aircraft, record) ? aircraft.speedBeforeRepeats : aircraft.lastReportSpeed;
     if (!record.airborne && !aircraft.lastReportAirborne) {
         if (progressKt > kFastestOnGroundKt)
             return true;
@@ -419,12 +472,14 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
 bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record) {
     const TrafficSample& last = aircraft.samples.back();
     const double elapsed = record.time - aircraft.lastTime;
-    if (!(elapsed > 1.0))
+    // After stale repeats of a position the progress spans them.
+    const double span = record.time - lf_progressStart(aircraft, record);
+    if (!(span > 1.0))
         return false;
     double progress = 0.0;
     const bool derived = lf_judgeMotion(aircraft, record, progress);
     const double speed = record.groundSpeed;
-    if (lf_speedJumps(aircraft, record, progress, elapsed))
+    if (lf_speedJumps(aircraft, record, progress, span))
         return false;
     if (aircraft.extrapolation > 0)
         return true;
@@ -435,7 +490,7 @@ bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record) {
     // moved; its track, from a few metres, says little.
     if (!record.airborne && speed <= 30.0 && (derived || trackGap <= 2.0)) {
         const double limit = speed == 0.0 ? 15.0 : std::min(kGroundRepeatNm / speed * 3600.0, 15.0);
-        if (elapsed <= limit)
+        if (span <= limit)
             return false;
     }
     return true;
@@ -461,6 +516,13 @@ void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
             first.track = record.track;
             first.trackKnown = true;
         }
+    }
+    if (!lf_atLastReport(aircraft, record.lat, record.lon)) {
+        // A position accepted only on a later repeat was there since it was
+        // first reported.
+        const bool seen = record.lat == aircraft.seenLatitude && record.lon == aircraft.seenLongitude;
+        aircraft.positionSince = seen ? std::min(aircraft.seenSince, record.time) : record.time;
+        aircraft.speedBeforeRepeats = record.groundSpeed;
     }
     aircraft.lastTime = record.time;
     aircraft.lastReportLatitude = record.lat;

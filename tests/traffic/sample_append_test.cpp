@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -286,6 +287,55 @@ TEST_F(RecordedTaxiTest, AStopTheProgramMadeNeverLocksOutAMovingAircraft) {
         gf_matchTrafficItem(report(7.7 * t, t, 276.0, 140.0));
     EXPECT_GE(aircraft.samples.size(), 6u);
     EXPECT_NEAR(aircraft.samples.back().groundSpeed, 15.0, 0.5);
+}
+
+TEST_F(RecordedTaxiTest, AFeedRepeatingItsLastPositionIsNoStop) {
+    // 7 m/s north, a report every second; from 30 s to 62 s the feed has no
+    // newer position and repeats the one of 30 s, then the next one is 230 m
+    // on. Believed, the repeats would stand the aircraft for half a minute
+    // and the report after them would be refused as a jump.
+    LiveAircraft& aircraft = taxiing(13.6);
+    for (int t = 1; t <= 70; ++t)
+        gf_matchTrafficItem(report(7.0 * (t < 30 || t > 62 ? t : 30), t));
+    for (const TrafficSample& sample : aircraft.samples)
+        EXPECT_FALSE(sample.stationary) << "due " << sample.dueTick;
+    const auto after = std::find_if(aircraft.samples.begin(), aircraft.samples.end(),
+                                    [](const TrafficSample& s) { return along(s) > 220.0; });
+    ASSERT_NE(after, aircraft.samples.end());
+    EXPECT_NEAR(after->groundSpeed, 13.6, 0.6);
+    EXPECT_NEAR(along(aircraft.samples.back()), 7.0 * 70, 15.0);
+}
+
+TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
+    // The aircraft is on its way to the repeated position (due at tick
+    // 3000), or stands there until then; the report 150 m on sends it on
+    // now.
+    for (const bool standing : {false, true}) {
+        SCOPED_TRACE(standing ? "standing" : "on its way");
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(standing ? 0.0 : 10.0, standing);
+        aircraft.samples.front().dueTick = 3000;
+        for (int t = 0; t <= 20; ++t)
+            gf_matchTrafficItem(report(0.0, t));
+        gf_matchTrafficItem(report(150.0, 21));
+        ASSERT_EQ(aircraft.samples.size(), 2u);
+        EXPECT_EQ(aircraft.samples.front().dueTick, 501);
+        EXPECT_FALSE(aircraft.samples.back().stationary);
+        EXPECT_NEAR(aircraft.samples.back().groundSpeed, 150.0 / 21.0 * 3600.0 / 1852.0, 0.5);
+    }
+}
+
+TEST_F(RecordedTaxiTest, AnAircraftThatStoodStartsFromItsStop) {
+    // The same taxi standing for half a minute from 30 s, then starting
+    // off at 1 m/s2: the repeats were a real stop, and it is kept.
+    LiveAircraft& aircraft = taxiing(13.6);
+    for (int t = 1; t <= 80; ++t) {
+        const double moving = t - 62.0;
+        gf_matchTrafficItem(report(t <= 30 ? 7.0 * t : 210.0 + (moving > 0 ? 0.5 * moving * moving : 0.0), t));
+    }
+    EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                            [](const TrafficSample& s) { return s.stationary; }));
+    EXPECT_GT(along(aircraft.samples.back()), 300.0);
 }
 
 TEST_F(RecordedTaxiTest, PositionGlitchesOffTheTaxiwayAreNotFlownTo) {
