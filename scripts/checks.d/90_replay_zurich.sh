@@ -46,13 +46,11 @@ trap 'rm -rf "$work"' EXIT
 # for runs side by side).
 out=${REPLAY_CHECK_OUT:-build/replay/check_zurich}
 rm -rf "$out"
-# Shown share, anomalies and the medians are held to what the replay must
-# reach. The 95th percentiles on the ground are held to what the recording
-# allows: its taxi positions stall for ten seconds and more and then jump a
-# hundred metres or two (EDW229, AEE5ZH), and SWR75C's hop between two spots
-# 450-700 m apart, so a replay that moves on smoothly is that far from the
-# stalled position before each jump (about 95 m pooled on an idle machine,
-# up to 250 m for SWR75C alone); the bound leaves room for a loaded one.
+# The limits are those of the set, the ones the replay is aimed at: shown
+# 90 %, no anomaly, on the ground median 15 m and 95th percentile 60 m, in
+# the air 60 m and 250 m. The ground errors are measured against the
+# recording without its stale repeats and hops, and pooled over the flights
+# whose ground positions are a track (SWR75C's hop about its apron); see
+# tools/replay/README.md. About 5/25 m on the ground on an idle machine.
 tools/replay/replay.py run --set tools/replay/sets/zurich_check.json --work "$work/run" --out "$out" \
-  --tail 45 --no-pictures --min-shown 90 --max-anomalies 0 \
-  --max-ground-median 15 --max-ground-p95 150 --max-air-median 60 --max-air-p95 250
+  --tail 45 --no-pictures

@@ -284,7 +284,7 @@ def limits_from(args, document_limits):
     )
 
 
-def analyse_run(run_folder, out, limits, pictures=True, title=""):
+def analyse_run(run_folder, out, limits, pictures=True, title="", ground_cleaning=True):
     run_folder, out = Path(run_folder), Path(out)
     record = json.loads((run_folder / "run.json").read_text())
     samples_path = run_folder / "samples.jsonl"
@@ -305,6 +305,7 @@ def analyse_run(run_folder, out, limits, pictures=True, title=""):
             user=(user["lat"], user["lon"]),
             range_nm=record["range_nm"],
             ground_centre=(airport["lat"], airport["lon"]) if airport else None,
+            ground_cleaning=ground_cleaning,
         )
         for f in record["flights"]
     ]
@@ -362,6 +363,11 @@ def add_limits(parser):
     parser.add_argument("--max-air-p95", type=float)
     parser.add_argument("--max-anomalies", type=int, help="most anomalies of all kinds together")
     parser.add_argument("--no-limits", action="store_true", help="ignore the set's limits")
+    parser.add_argument(
+        "--raw-ground",
+        action="store_true",
+        help="compare with the ground positions as recorded (else their stale repeats and hops are set aside)",
+    )
 
 
 def main(argv):
@@ -383,7 +389,7 @@ def main(argv):
             folder = Path(args.run_folder)
             # A report folder (it holds the packed samples) is written again in place.
             default_out = folder if (folder / "samples.jsonl.gz").exists() and not (folder / "samples.jsonl").exists() else folder / "report"
-            failures = analyse_run(folder, args.out or default_out, limits, not args.no_pictures)
+            failures = analyse_run(folder, args.out or default_out, limits, not args.no_pictures, ground_cleaning=not args.raw_ground)
             return 1 if failures else 0
 
         document, base = load_set(args.set)
@@ -409,7 +415,7 @@ def main(argv):
             shutil.copyfileobj(f, g)
         shutil.copy(work / "program/Log.txt", out / "orvl_Log.txt")
         limits = limits_from(args, {} if args.no_limits else plan["limits"])
-        failures = analyse_run(work, out, limits, not args.no_pictures, title=f"Replay of {Path(plan['recording']).name} ({set_name})")
+        failures = analyse_run(work, out, limits, not args.no_pictures, title=f"Replay of {Path(plan['recording']).name} ({set_name})", ground_cleaning=not args.raw_ground)
         return 1 if failures else 0
     except (recording.RecordingError, runner.RunError, OSError) as e:
         print(f"replay: {e}", file=sys.stderr)

@@ -186,6 +186,57 @@ class AnalysisTest(unittest.TestCase):
         self.assertFalse(flight.state(40.0)[3])  # no longer airborne
         self.assertLess(geo.distance_m(*flight.state(72.0)[:2], *east(8.0 * 72)), 1.0)
 
+    def test_stale_repeats_of_a_ground_position_are_set_aside(self):
+        # 7 m/s east; from 30 s to 50 s the recording repeats the position of 30 s, then goes on
+        # 147 m farther: the aircraft did not stand, the reference moves on between the two.
+        reports = taxi_reports(90, 7.0)
+        for t in range(31, 51):
+            reports[t][1], reports[t][2] = reports[30][1], reports[30][2]
+        flight = analysis.RecordedFlight("TEST1", reports)
+        self.assertEqual(flight.stale, 20)
+        self.assertLess(geo.distance_m(*flight.state(40.0)[:2], *east(7.0 * 40)), 1.0)
+        self.assertEqual(analysis.RecordedFlight("TEST1", reports, ground_cleaning=False).stale, 0)
+        # Repeated for longer than a replay can wait, the position is unknown until the next one.
+        for t in range(51, 70):
+            reports[t][1], reports[t][2] = reports[30][1], reports[30][2]
+        flight = analysis.RecordedFlight("TEST1", reports)
+        self.assertIsNone(flight.state(60.0))
+        self.assertIsNotNone(flight.state(71.0))
+        self.assertEqual(flight.unknown, [(30.0, 70.0)])
+
+    def test_a_real_stop_is_kept(self):
+        # The same taxi standing from 30 s to 62 s and then starting off at 1 m/s2.
+        reports = taxi_reports(90, 7.0)
+        for t in range(31, 91):
+            moving = max(0.0, t - 62.0)
+            reports[t][1], reports[t][2] = east(210.0 + 0.5 * moving * moving)
+        flight = analysis.RecordedFlight("TEST1", reports)
+        self.assertEqual(flight.stale, 0)
+        self.assertLess(geo.distance_m(*flight.state(46.0)[:2], *east(210.0)), 1.0)
+
+    def test_hops_of_ground_positions_are_set_aside(self):
+        # Positions hopping 150 m north and back now and then; a straight taxi keeps every position.
+        reports = taxi_reports(120, 8.0)
+        for t in (20, 21, 50, 80):
+            reports[t][1], reports[t][2] = geo.destination(reports[t][1], reports[t][2], 0.0, 150.0)
+        flight = analysis.RecordedFlight("TEST1", reports)
+        self.assertEqual(flight.hops, 4)
+        for t in (20.0, 21.0, 50.0, 80.0, 100.0):
+            self.assertLess(geo.distance_m(*flight.state(t)[:2], *east(8.0 * t)), 1.0)
+        self.assertEqual(analysis.RecordedFlight("TEST1", taxi_reports(120, 8.0)).hops, 0)
+
+    def test_positions_hopping_about_an_apron_are_no_track(self):
+        # A second apart, positions 40-200 m from one spot in turn: no aircraft moves so. A taxi that
+        # stops, starts and takes off is a track.
+        hopping = [[float(t), *geo.destination(LAT0, LON0, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None] for t in range(60)]
+        replayed = replay_of(hopping, 30.0)
+        result = analysis.analyse([analysis.RecordedFlight("TEST1", hopping)], replayed)[0]
+        self.assertFalse(result.ground_track)
+        self.assertEqual(analysis.summary([result])["ground"][0], 0)  # not pooled
+        self.assertGreater(analysis.summary([result])["ground_all"][0], 0)
+        taxi = taxi_reports(40, 8.0) + [[41.0 + t, *east(320.0 + 0.75 * t * t), 1400.0, True, None] for t in range(40)]
+        self.assertTrue(analysis.RecordedFlight("TEST1", taxi).erratic < analysis.ERRATIC_SHARE)
+
     def test_check_limits(self):
         reports = taxi_reports(120, 8.0)
         result = analyse(reports, replay_of(reports, 30.0, edit=lambda tau, p: None if 60 <= tau < 75 else p))

@@ -37,6 +37,24 @@ GLITCH_WINDOW_S = 60.0  # a report's altitude is judged against the reports this
 GLITCH_FT = 8000.0  # an altitude this far from its neighbours' median is a glitch (more than any climb in a minute)
 JUMP_WINDOW_S = 15.0  # a ground report's position is judged against the reports this near it
 JUMP_GLITCH_M = 400.0  # a ground report this far from its neighbours' median position is a glitch
+# An aircraft standing still moves at most this far in t seconds: the position noise plus what
+# an acceleration of STANDING_START_MPS2 covers. A repeated position followed by a report farther
+# away was stale: the aircraft did not stand, the recording had no newer position.
+STANDING_NOISE_M = 10.0
+STANDING_START_MPS2 = 2.0
+# A stale run longer than this leaves the reference unknown: the aircraft may have rolled on all
+# along or waited at a holding point, and a replay 30 s behind the reports has seen the repeats for
+# as long as it can wait before it must show one or the other.
+STALE_UNKNOWN_S = 30.0
+HOP_NEIGHBOURS = 3  # a ground position is the median of itself and this many reports on each side
+HOP_REACH_S = 10.0  # ... that lie at most this far from it in time
+HOP_COUNT_M = 20.0  # a ground position the median moves farther than this counts as a hop
+# Ground positions whose speed changes by more than ERRATIC_KT_PER_S from one step to the next (steps
+# of at most ERRATIC_STEP_S) at ERRATIC_SHARE of their steps or more are no aircraft's track.
+ERRATIC_KT_PER_S = 20.0
+ERRATIC_STEP_S = 3.0
+ERRATIC_SHARE = 0.4
+ERRATIC_MIN_STEPS = 20
 
 
 def _median(values):
@@ -44,14 +62,102 @@ def _median(values):
     return ordered[len(ordered) // 2]
 
 
-def without_glitches(reports):
-    """The reports with glitches made harmless, and how many there were.
+def _without_stale_repeats(reports):
+    """The reports less the repeats of a ground position that the next report shows were stale, how
+    many, and the spans (from, to) of runs longer than STALE_UNKNOWN_S.
+
+    Recordings sampled once a second repeat the last position until a new one comes in: a taxiing
+    aircraft seems to stand for half a minute and then to jump 200 m in a second. Such repeats are
+    left out, so the reference moves on between the two real positions; a repeat after which the
+    aircraft starts off as a standing one can is kept (it really stood)."""
+    kept, stale, unknown, i = [], 0, [], 0
+    while i < len(reports):
+        r = reports[i]
+        kept.append(r)
+        j = i + 1
+        while j < len(reports) and r[4] is True and reports[j][4] is True and reports[j][1:3] == r[1:3]:
+            j += 1
+        if j > i + 1:
+            last, after = reports[j - 1], reports[j] if j < len(reports) else None
+            dt = after[0] - last[0] if after else 0.0
+            if after and after[4] is True and geo.distance_m(last[1], last[2], after[1], after[2]) > STANDING_NOISE_M + 0.5 * STANDING_START_MPS2 * dt * dt:
+                stale += j - i - 1
+                if after[0] - r[0] > STALE_UNKNOWN_S:
+                    unknown.append((r[0], after[0]))
+            else:
+                kept.extend(reports[i + 1 : j])
+        i = j
+    return kept, stale, unknown
+
+
+def _near_ground(reports, tau):
+    """The leading ground reports of a run that lie within HOP_REACH_S of tau."""
+    out = []
+    for q in reports:
+        if q[4] is not True or abs(q[0] - tau) > HOP_REACH_S:
+            break
+        out.append(q)
+    return out
+
+
+def _without_hops(reports):
+    """Ground positions replaced by the median of their neighbours, and how many moved far.
+
+    On the apron reported positions hop 50-200 m from one second to the next and back (reflections):
+    no aircraft moves so. The median of a few reports on each side keeps every position of a
+    straight track at any steady or changing speed (there it is the report itself) and sets the hops
+    aside."""
+    out, hops = [], 0
+    for i, r in enumerate(reports):
+        if r[4] is not True:
+            out.append(r)
+            continue
+        # As many neighbours on each side, so a straight track keeps its positions where reports are
+        # missing and at its ends.
+        before = _near_ground(reversed(reports[max(0, i - HOP_NEIGHBOURS) : i]), r[0])
+        after = _near_ground(reports[i + 1 : i + HOP_NEIGHBOURS + 1], r[0])
+        k = min(len(before), len(after))
+        near = before[:k] + [r] + after[:k]
+        lat, lon = _median([q[1] for q in near]), _median([q[2] for q in near])
+        if geo.distance_m(r[1], r[2], lat, lon) > HOP_COUNT_M:
+            hops += 1
+        out.append([r[0], lat, lon] + list(r[3:]))
+    return out, hops
+
+
+def erratic_share(reports):
+    """The share of the steps between new ground positions at which the speed changes by more than
+    ERRATIC_KT_PER_S; None with too few steps to tell.
+
+    Taxiing, rolling and braking change speed by a few knots a second; positions that hop about an
+    apron (ground-only flights seen through reflections) change it by a hundred."""
+    ground = [r for r in reports if r[4] is True]
+    fresh = ground[:1] + [b for a, b in zip(ground, ground[1:]) if a[1:3] != b[1:3]]
+    steps = []
+    for a, b in zip(fresh, fresh[1:]):
+        dt = b[0] - a[0]
+        if 0.0 < dt <= ERRATIC_STEP_S:
+            steps.append((dt, geo.distance_m(a[1], a[2], b[1], b[2]) / dt / geo.METRES_PER_NM * 3600.0))
+        else:
+            steps.append(None)
+    changes = [
+        abs(b[1] - a[1]) / b[0] > ERRATIC_KT_PER_S for a, b in zip(steps, steps[1:]) if a is not None and b is not None
+    ]
+    if len(changes) < ERRATIC_MIN_STEPS:
+        return None
+    return sum(changes) / len(changes)
+
+
+def without_glitches(reports, ground_cleaning=True):
+    """The reports with glitches made harmless: (reports, glitches, stale repeats, hops, spans in
+    which the reference is unknown).
 
     Recordings hold single reports at a cruise level in the middle of a taxi (36000 ft, even flagged
     airborne) and, on the ground, runs of positions kilometres off the track. An altitude glitch
     keeps its position, loses its altitude and takes the ground state of the reports around it; a
-    position glitch on the ground is left out. So neither counts in the comparison (the program is
-    still served them as recorded)."""
+    position glitch on the ground is left out. With ground_cleaning the stale repeats and the hops
+    of ground positions are set aside as well. None of them counts in the comparison (the program
+    is still served every report as recorded)."""
     times = [r[0] for r in reports]
     cleaned, count = [], 0
     for r in reports:
@@ -75,15 +181,20 @@ def without_glitches(reports):
         count += 1
         ground = sum(1 for q in reports[low:high] if q[4] is True) * 2 > high - low
         cleaned.append([r[0], r[1], r[2], None, True if ground else r[4]] + list(r[5:]))
-    return cleaned, count
+    if not ground_cleaning:
+        return cleaned, count, 0, 0, []
+    cleaned, stale, unknown = _without_stale_repeats(cleaned)
+    cleaned, hops = _without_hops(cleaned)
+    return cleaned, count, stale, hops, unknown
 
 
 class RecordedFlight:
     """A flight's reports with the service emulator's interpolation between them."""
 
-    def __init__(self, name, reports, user=None, range_nm=None, ground_centre=None, ground_reach_nm=5.0):
+    def __init__(self, name, reports, user=None, range_nm=None, ground_centre=None, ground_reach_nm=5.0, ground_cleaning=True):
         self.name = name
-        self.reports, self.glitches = without_glitches(reports)
+        self.reports, self.glitches, self.stale, self.hops, self.unknown = without_glitches(reports, ground_cleaning)
+        self.erratic = erratic_share(reports) if ground_cleaning else None
         self.times = [r[0] for r in self.reports]
         self.user = user
         self.range_nm = range_nm
@@ -99,8 +210,10 @@ class RecordedFlight:
         return self.times[-1]
 
     def state(self, tau):
-        """(lat, lon, alt, airborne) at tau, or None outside the reported time."""
+        """(lat, lon, alt, airborne) at tau, or None outside the reported time and where it is unknown."""
         if not self.reports or tau < self.times[0] or tau > self.times[-1]:
+            return None
+        if any(low < tau < high for low, high in self.unknown):
             return None
         i = bisect.bisect_right(self.times, tau)
         if i >= len(self.reports):
@@ -177,6 +290,17 @@ class FlightResult:
     anomalies: Dict[str, List[dict]] = field(default_factory=dict)
     duplicates: int = 0  # samples with more than one object of this name
     glitches: int = 0  # recorded glitches set aside
+    stale: int = 0  # stale repeats of a ground position set aside
+    hops: int = 0  # ground positions the median moved more than HOP_COUNT_M
+    unknown_s: float = 0.0  # seconds of long stale runs, not compared
+    erratic: Optional[float] = None  # share of erratic steps of the recorded ground positions
+    still_on_noise: List[dict] = field(default_factory=list)  # 'still' of a flight whose ground positions are no track
+
+    @property
+    def ground_track(self):
+        """Whether the recorded ground positions are an aircraft's track (else its ground errors say
+        how far the replay is from noise, and stay out of the pooled figures)."""
+        return self.erratic is None or self.erratic < ERRATIC_SHARE
 
     def anomaly_count(self, kind=None):
         if kind:
@@ -375,7 +499,16 @@ def _presence(sample_times, points, flight, delay):
 
 def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallback_delay=DELAY_NOMINAL_S):
     """The comparison of one flight; without a delay of its own it is compared at fallback_delay."""
-    result = FlightResult(name=flight.name, window=window, duplicates=duplicates, glitches=flight.glitches)
+    result = FlightResult(
+        name=flight.name,
+        window=window,
+        duplicates=duplicates,
+        glitches=flight.glitches,
+        stale=flight.stale,
+        hops=flight.hops,
+        erratic=flight.erratic,
+        unknown_s=sum(high - low for low, high in flight.unknown),
+    )
     delay = fit_delay(points, flight)
     result.delay = delay
     used = delay if delay is not None else fallback_delay
@@ -398,6 +531,10 @@ def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallba
         "absent": absences,
         "jump": _jumps(points, flight, used),
     }
+    if not result.ground_track:
+        # Positions that hop about say nothing of how far the aircraft moved.
+        result.still_on_noise = result.anomalies["still"]
+        result.anomalies["still"] = []
     return result
 
 
@@ -433,13 +570,16 @@ def _num(value, digits=0):
 
 
 def summary(results):
-    ground = [e for r in results for e in r.ground]
+    """Pooled figures; the ground errors only of flights whose recorded ground positions are a track."""
+    ground = [e for r in results if r.ground_track for e in r.ground]
     air = [e for r in results for e in r.air]
     shares = [r.shown_share for r in results if r.shown_share is not None]
     return {
         "flights": len(results),
         "min_shown_share": min(shares) if shares else None,
         "ground": _stats(ground),
+        "ground_all": _stats([e for r in results for e in r.ground]),
+        "not_tracks": [r.name for r in results if not r.ground_track],
         "air": _stats(air),
         "anomalies": {kind: sum(r.anomaly_count(kind) for r in results) for kind, _ in ANOMALY_KINDS},
     }
@@ -472,19 +612,24 @@ def format_table(results, title=""):
         lines.append(row(r.name, r.window, r.reported_s, r.shown_share, r.delay if r.delay is not None else r.delay_used, r.ground, r.air, r.air_alt, counts, r.delay is None))
     lines.append("-" * len(head))
     total = summary(results)
-    lines.append(
-        row(
-            "all",
-            f"{len(results)} flights",
-            sum(r.reported_s for r in results),
-            total["min_shown_share"],
-            None,
-            [e for r in results for e in r.ground],
-            [e for r in results for e in r.air],
-            [e for r in results for e in r.air_alt],
-            total["anomalies"],
+    pooled = [("all", results)]
+    if total["not_tracks"]:
+        # The limits hold the pooled ground errors of the flights whose ground positions are a track.
+        pooled.append(("tracks", [r for r in results if r.ground_track]))
+    for name, chosen in pooled:
+        lines.append(
+            row(
+                name,
+                f"{len(chosen)} flights",
+                sum(r.reported_s for r in chosen),
+                total["min_shown_share"],
+                None,
+                [e for r in chosen for e in r.ground],
+                [e for r in chosen for e in r.air],
+                [e for r in chosen for e in r.air_alt],
+                total["anomalies"],
+            )
         )
-    )
     lines.append("")
     lines.append(
         "rep s: reported seconds in range; shown: share of them with the aircraft in the simulator (the 'all' row: the "
@@ -495,8 +640,18 @@ def format_table(results, title=""):
     for r in results:
         if r.unsampled_share > 0.01:
             notes.append(f"{r.name}: {r.unsampled_share * 100:.0f}% of the reported time was not sampled (run too short?)")
-        if r.glitches:
-            notes.append(f"{r.name}: {r.glitches} recorded glitches set aside (served to the program as recorded)")
+        if r.glitches or r.stale or r.hops:
+            notes.append(
+                f"{r.name}: set aside from the comparison (the program is served every report as recorded): "
+                f"{r.glitches} recorded glitches, {r.stale} stale repeats of a ground position, {r.hops} ground positions hopping"
+                + (f", {r.unknown_s:.0f} s of stale runs longer than {STALE_UNKNOWN_S:.0f} s" if r.unknown_s else "")
+            )
+        if not r.ground_track:
+            notes.append(
+                f"{r.name}: its recorded ground positions are no aircraft's track ({r.erratic * 100:.0f}% of their steps change speed by "
+                f"more than {ERRATIC_KT_PER_S:.0f} kt in a second); its ground errors stay out of the 'tracks' row and the limits"
+                + (f", and so do its {len(r.still_on_noise)} 'still' (the reports' moves are their hops)" if r.still_on_noise else "")
+            )
         if r.duplicates:
             notes.append(f"{r.name}: {r.duplicates} samples held more than one object of this name")
     lines.extend(notes)
@@ -558,6 +713,11 @@ def results_json(results):
                 "anomalies": r.anomalies,
                 "duplicates": r.duplicates,
                 "glitches": r.glitches,
+                "stale": r.stale,
+                "hops": r.hops,
+                "erratic_share": r.erratic,
+                "unknown_s": r.unknown_s,
+                "still_on_noise": r.still_on_noise,
             }
         )
     return out
