@@ -13,12 +13,16 @@
 #include "support/temp_folders.h"
 #include "traffic_client/service_key.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -55,8 +59,57 @@ bool lf_isUsable(const std::optional<std::string>& key) {
     return key && !key->empty() && *key != "?" && *key != g_serviceKeyTemplateText;
 }
 
+struct Search {
+    bool found = false;
+    std::string said; // its error text, what it logged and showed
+};
+
+// The files in both folders (none where nullopt), and the search.
+Search lf_search(const std::optional<std::string>& local, const std::optional<std::string>& app) {
+    fs::remove(gf_localServiceKeyPath());
+    fs::remove(gf_appServiceKeyPath());
+    if (local)
+        test::writeFile(gf_localServiceKeyPath(), *local);
+    if (app)
+        test::writeFile(gf_appServiceKeyPath(), *app);
+    const std::uintmax_t logged = lf_logSize();
+    Search search;
+    try {
+        gf_findServiceKey();
+        search.found = true;
+    } catch (const orv::UserErrorException& e) {
+        search.said = e.what();
+    }
+    search.said += lf_logFrom(logged) + test::informationText() + test::errorText();
+    return search;
+}
+
+// The program's own words on every path of the search (its texts, the
+// folders, the JSON library's errors), which it says whatever the key. The
+// fuzzer builds keys out of them (it learns the texts the program compares
+// with), and such a key then shows up there without having leaked.
+std::string g_ownWords;
+
+void lf_collectOwnWords() {
+    const std::string a = R"({"License":"0WN-W0RDS-A-0000-0000-000000000000"})";
+    const std::string b = R"({"License":"0WN-W0RDS-B-0000-0000-000000000000"})";
+    const std::string unusable[] = {
+        fmt::format(R"({{"License":"{}"}})", g_serviceKeyTemplateText), R"({"License":null})", R"({"Name":"x"})",
+        "{", "[]", "x", R"({"License":tru)", R"({"License":"a)", R"({"License":1})", "\"\"", std::string(70000, ' ')};
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
+        {a, b}, {a, a}, {a, std::nullopt}, {std::nullopt, a}, {std::nullopt, std::nullopt}};
+    for (const std::string& other : unusable) {
+        cases.emplace_back(a, other);
+        cases.emplace_back(other, a);
+        cases.emplace_back(other, std::nullopt);
+        cases.emplace_back(std::nullopt, other);
+    }
+    for (const auto& [local, app] : cases)
+        g_ownWords += lf_search(local, app).said + '\n';
+}
+
 void lf_checkSecret(const std::optional<std::string>& key, const std::string& said) {
-    if (lf_isUsable(key) && key->size() >= kTellingKeyLength)
+    if (lf_isUsable(key) && key->size() >= kTellingKeyLength && g_ownWords.find(*key) == std::string::npos)
         check(said.find(*key) == std::string::npos, "a key never reaches the log or an error text");
 }
 
@@ -66,29 +119,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::useProgramFolder();
     fs::create_directories(gf_appServiceKeyPath().parent_path());
     gf_openLog();
+    lf_collectOwnWords();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto files = fuzz::splitFiles(fuzz::text(data, size), 2);
-    test::writeFile(gf_localServiceKeyPath(), files[0]);
-    fs::remove(gf_appServiceKeyPath());
-    if (files.size() == 2)
-        test::writeFile(gf_appServiceKeyPath(), files[1]);
+    const auto [found, said] = lf_search(std::string(files[0]), files.size() == 2
+                                                                    ? std::optional<std::string>(files[1])
+                                                                    : std::nullopt);
     const std::optional<std::string> local = lf_keyOf(gf_localServiceKeyPath());
     const std::optional<std::string> app =
         files.size() == 2 ? lf_keyOf(gf_appServiceKeyPath()) : std::optional<std::string>();
-
-    const std::uintmax_t logged = lf_logSize();
-    std::string said;
-    bool found = false;
-    try {
-        gf_findServiceKey();
-        found = true;
-    } catch (const orv::UserErrorException& e) {
-        said = e.what();
-    }
-    said += lf_logFrom(logged) + test::informationText() + test::errorText();
 
     if (found) {
         check(lf_isUsable(g_serviceKey), "a chosen key is usable");
