@@ -110,7 +110,8 @@ LiveAircraft::LiveAircraft(const TrafficSample& first, const AircraftBase& base,
       lastReportLongitude(first.longitude), lastReportSpeed(first.groundSpeed), lastReportTrack(first.track),
       lastReportSpeedKnown(first.groundSpeedKnown), lastReportTrackKnown(first.trackKnown),
       lastReportAirborne(first.airborne), positionSince(timeStamp), speedBeforeRepeats(first.groundSpeed),
-      seenLatitude(first.latitude), seenLongitude(first.longitude), seenSince(timeStamp), repeatedUntil(timeStamp) {
+      seenLatitude(first.latitude), seenLongitude(first.longitude), seenSince(timeStamp),
+      repeatedUntil(timeStamp) {
     samples.push_back(first);
 }
 

@@ -255,7 +255,7 @@ bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& reported)
         return true;
     LiveTrafficRecord record = reported;
     const bool stale = lf_leavesStaleRepeats(aircraft, record);
-    const bool isNew = aircraft.samples.empty() || lf_isNewReport(aircraft, record);
+    const bool isNew = aircraft.samples.empty() || lf_isNewReport(aircraft, record, stale);
     gf_noteReportedPosition(aircraft, reported);
     if (!isNew)
         return true;

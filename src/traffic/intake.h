@@ -56,13 +56,17 @@ bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record);
 // when the record repeats or is too near the last report, or its position
 // jumps. A speed or track the report left out, or one its positions
 // contradict, is replaced by the one the positions show first
-// (lf_judgeMotion), so the record is changed.
-bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record);
-// Fills in the record's speed and track from the progress since the last
-// accepted report where they are missing or stale (true then), and takes an
-// airborne reading back to the ground where the aircraft was on the ground
-// and is not fast enough to fly. progressKt: the speed the positions show.
-bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt);
+// (lf_judgeMotion), so the record is changed. afterStaleRepeats: the record
+// leaves stale repeats of the last report's position (lf_leavesStaleRepeats).
+bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats);
+// Fills in the record's speed and track from the progress since the given
+// service time (the last accepted report, or the first report of a
+// position the feed then repeated) where they are missing or stale (true
+// then), and takes an airborne reading back to the ground where the
+// aircraft was on the ground and is not fast enough to fly. progressKt: the
+// speed the positions show.
+bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
+                    double& progressKt);
 // Feeds repeat a ground position until they have a newer one. Whether the
 // record, on the ground, leaves the last report's position, which the feed
 // kept repeating, farther than an aircraft that stood there could have gone

@@ -60,6 +60,13 @@ constexpr std::uint32_t kFullSpoilers = 16383;
 constexpr double kStandingNoiseNm = 0.005399568034557235;
 constexpr double kStandingStartNmPerS2 = 0.0010799136069114472;
 
+// Whether the sample lies within kSamePlaceDegrees of the position in both
+// latitude and longitude.
+bool lf_nearPlace(const TrafficSample& sample, double latitude, double longitude) {
+    return std::fabs(sample.latitude - latitude) <= kSamePlaceDegrees &&
+           std::fabs(sample.longitude - longitude) <= kSamePlaceDegrees;
+}
+
 double lf_distanceNm(const TrafficSample& a, const TrafficSample& b) {
     return gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
 }
@@ -99,8 +106,7 @@ bool lf_stationaryTest(const LiveAircraft& aircraft, TrafficSample& sample) {
         sample.groundSpeed = 0.0;
         return true;
     }
-    if (std::fabs(sample.latitude - last.latitude) <= kSamePlaceDegrees &&
-        std::fabs(sample.longitude - last.longitude) <= kSamePlaceDegrees) {
+    if (lf_nearPlace(sample, last.latitude, last.longitude)) {
         if (!lf_mayStandStill(aircraft, sample, last, 50.0))
             return false;
         // A jitter of the reported position: the aircraft stands where it
@@ -353,16 +359,16 @@ bool lf_atLastReport(const LiveAircraft& aircraft, double latitude, double longi
     return latitude == aircraft.lastReportLatitude && longitude == aircraft.lastReportLongitude;
 }
 
-// The time from which a report's progress is measured.
-double lf_progressStart(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    return lf_leavesStaleRepeats(aircraft, record) ? aircraft.positionSince : aircraft.lastTime;
+bool lf_atSeen(const LiveAircraft& aircraft, double latitude, double longitude) {
+    return latitude == aircraft.seenLatitude && longitude == aircraft.seenLongitude;
 }
 
 } // namespace
 
 bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (record.airborne || aircraft.lastReportAirborne || !(aircraft.repeatedUntil > aircraft.positionSince) ||
-        !lf_atLastReport(aircraft, aircraft.seenLatitude, aircraft.seenLongitude) ||
+    if (record.airborne || aircraft.lastReportAirborne ||
+        !(aircraft.repeatedUntil > aircraft.positionSince) ||
+        !lf_atSeen(aircraft, aircraft.lastReportLatitude, aircraft.lastReportLongitude) ||
         lf_atLastReport(aircraft, record.lat, record.lon))
         return false;
     const double since = record.time - aircraft.repeatedUntil;
@@ -371,7 +377,7 @@ bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord
 }
 
 void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (record.lat != aircraft.seenLatitude || record.lon != aircraft.seenLongitude) {
+    if (!lf_atSeen(aircraft, record.lat, record.lon)) {
         aircraft.seenLatitude = record.lat;
         aircraft.seenLongitude = record.lon;
         aircraft.seenSince = record.time;
@@ -386,8 +392,7 @@ void lf_dropStaleStop(LiveAircraft& aircraft) {
         return;
     auto& samples = aircraft.samples;
     const auto atStop = [&](const TrafficSample& sample) {
-        return std::fabs(sample.latitude - aircraft.lastReportLatitude) <= kSamePlaceDegrees &&
-               std::fabs(sample.longitude - aircraft.lastReportLongitude) <= kSamePlaceDegrees;
+        return lf_nearPlace(sample, aircraft.lastReportLatitude, aircraft.lastReportLongitude);
     };
     while (samples.size() > 1 && atStop(samples.back()))
         samples.pop_back();
@@ -398,8 +403,9 @@ void lf_dropStaleStop(LiveAircraft& aircraft) {
         samples.front().dueTick = std::min(samples.front().dueTick, gf_tickNow() + 1);
 }
 
-bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double& progressKt) {
-    const double elapsed = record.time - lf_progressStart(aircraft, record);
+bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
+                    double& progressKt) {
+    const double elapsed = record.time - since;
     const double distance =
         gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon);
     progressKt = distance / elapsed * 3600.0;
@@ -449,11 +455,9 @@ bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, dou
 // up are common, and the next report sets the speed right again. In the air
 // the two reported speeds are compared.
 static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord& record, double progressKt,
-                          double elapsed) {
+                          double elapsed, double lastSpeed) {
     if (!aircraft.lastReportSpeedKnown)
         return false;
-    const double lastSpeed =
-        lf_leavesStaleRepeats(aircraft, record) ? aircraft.speedBeforeRepeats : aircraft.lastReportSpeed;
     if (!record.airborne && !aircraft.lastReportAirborne) {
         if (progressKt > kFastestOnGroundKt)
             return true;
@@ -469,17 +473,19 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
            (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0);
 }
 
-bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record) {
+bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats) {
     const TrafficSample& last = aircraft.samples.back();
     const double elapsed = record.time - aircraft.lastTime;
     // After stale repeats of a position the progress spans them.
-    const double span = record.time - lf_progressStart(aircraft, record);
+    const double since = afterStaleRepeats ? aircraft.positionSince : aircraft.lastTime;
+    const double span = record.time - since;
     if (!(span > 1.0))
         return false;
     double progress = 0.0;
-    const bool derived = lf_judgeMotion(aircraft, record, progress);
+    const bool derived = lf_judgeMotion(aircraft, record, since, progress);
     const double speed = record.groundSpeed;
-    if (lf_speedJumps(aircraft, record, progress, span))
+    const double lastSpeed = afterStaleRepeats ? aircraft.speedBeforeRepeats : aircraft.lastReportSpeed;
+    if (lf_speedJumps(aircraft, record, progress, span, lastSpeed))
         return false;
     if (aircraft.extrapolation > 0)
         return true;
@@ -520,8 +526,9 @@ void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     if (!lf_atLastReport(aircraft, record.lat, record.lon)) {
         // A position accepted only on a later repeat was there since it was
         // first reported.
-        const bool seen = record.lat == aircraft.seenLatitude && record.lon == aircraft.seenLongitude;
-        aircraft.positionSince = seen ? std::min(aircraft.seenSince, record.time) : record.time;
+        aircraft.positionSince = lf_atSeen(aircraft, record.lat, record.lon)
+                                     ? std::min(aircraft.seenSince, record.time)
+                                     : record.time;
         aircraft.speedBeforeRepeats = record.groundSpeed;
     }
     aircraft.lastTime = record.time;
