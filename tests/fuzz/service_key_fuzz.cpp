@@ -93,9 +93,17 @@ std::string g_ownWords;
 void lf_collectOwnWords() {
     const std::string a = R"({"License":"0WN-W0RDS-A-0000-0000-000000000000"})";
     const std::string b = R"({"License":"0WN-W0RDS-B-0000-0000-000000000000"})";
-    const std::string unusable[] = {
-        fmt::format(R"({{"License":"{}"}})", g_serviceKeyTemplateText), R"({"License":null})", R"({"Name":"x"})",
-        "{", "[]", "x", R"({"License":tru)", R"({"License":"a)", R"({"License":1})", "\"\"", std::string(70000, ' ')};
+    const std::string unusable[] = {fmt::format(R"({{"License":"{}"}})", g_serviceKeyTemplateText),
+                                    R"({"License":null})",
+                                    R"({"Name":"x"})",
+                                    "{",
+                                    "[]",
+                                    "x",
+                                    R"({"License":tru)",
+                                    R"({"License":"a)",
+                                    R"({"License":1})",
+                                    "\"\"",
+                                    std::string(70000, ' ')};
     std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
         {a, b}, {a, a}, {a, std::nullopt}, {std::nullopt, a}, {std::nullopt, std::nullopt}};
     for (const std::string& other : unusable) {
@@ -125,9 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto files = fuzz::splitFiles(fuzz::text(data, size), 2);
-    const auto [found, said] = lf_search(std::string(files[0]), files.size() == 2
-                                                                    ? std::optional<std::string>(files[1])
-                                                                    : std::nullopt);
+    const auto [found, said] = lf_search(
+        std::string(files[0]), files.size() == 2 ? std::optional<std::string>(files[1]) : std::nullopt);
     const std::optional<std::string> local = lf_keyOf(gf_localServiceKeyPath());
     const std::optional<std::string> app =
         files.size() == 2 ? lf_keyOf(gf_appServiceKeyPath()) : std::optional<std::string>();

@@ -331,7 +331,8 @@ TEST_F(RecordedTaxiTest, AnAircraftThatStoodStartsFromItsStop) {
     LiveAircraft& aircraft = taxiing(13.6);
     for (int t = 1; t <= 80; ++t) {
         const double moving = t - 62.0;
-        gf_matchTrafficItem(report(t <= 30 ? 7.0 * t : 210.0 + (moving > 0 ? 0.5 * moving * moving : 0.0), t));
+        gf_matchTrafficItem(
+            report(t <= 30 ? 7.0 * t : 210.0 + (moving > 0 ? 0.5 * moving * moving : 0.0), t));
     }
     EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
                             [](const TrafficSample& s) { return s.stationary; }));
