@@ -16,6 +16,13 @@ void defaultSettings() {
         else if (auto* text = dynamic_cast<StringParameter*>(setting))
             text->store(text->defaultValue);
     }
+    // The working ranges as a first start derives them from these settings.
+    // A traffic run's automatic range leaves the airport mark raised, and
+    // with it the Traffic Reader drops every airborne report high above the
+    // park airport.
+    gf_setLateralRange(LATERAL_RANGE.get());
+    g_manualLateralRange.store(0);
+    g_autoRangeAtAirport.store(false);
 }
 
 void endExit() {

@@ -67,6 +67,11 @@ void ShellTest::SetUp() {
 
 void ShellTest::TearDown() {
     ui::destroyMainWindow();
+    // The test ends, as it began, with a reset run: what it put into the run
+    // (a park airport marked loaded) would otherwise meet a whole-program
+    // test later in the same process, whose start, like a fresh process's,
+    // resets no run.
+    gf_resetTrafficRun(ExitReason::restartIpp);
     lf_clearWindowLeftovers();
     FolderTest::TearDown();
 }
