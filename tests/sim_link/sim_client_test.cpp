@@ -110,8 +110,8 @@ TEST_F(SimClientTest, EndsBeforeOpeningWhenAnExitRuns) {
     EXPECT_EQ(test::logText().find("Waiting for"), std::string::npos);
 }
 
-// A user error stays on the message line; the thread ends, the connection
-// stays and nothing asks for an exit.
+// A user error stays on the message line; the thread ends, closing the
+// connection it no longer dispatches, and nothing asks for an exit.
 TEST_F(SimClientTest, WrongSimulatorEndsTheThreadWithUserError71) {
     start(R"({ "simulator": 2020 })");
     MSFS_2020.store(false);
@@ -121,7 +121,8 @@ TEST_F(SimClientTest, WrongSimulatorEndsTheThreadWithUserError71) {
     EXPECT_EQ(lf_error(),
               "71: MSFS 2020 is running ..., switch Sim or toggle the Install path checkbox of ORVL");
     EXPECT_NE(test::logText().find("Error 71: MSFS 2020 is running"), std::string::npos);
-    EXPECT_EQ(sim->connectionCount(), 1u);
+    EXPECT_EQ(sim->connectionCount(), 0u);
+    EXPECT_EQ(g_statusWindow.simConnected.load(), 0);
     EXPECT_TRUE(exitRequests().empty());
 }
 
