@@ -200,7 +200,7 @@ TEST_F(ServiceTest, AHangingLogoutIsGivenUpAfterItsOwnTimeOut) {
     EXPECT_TRUE(g_rtConnected);
     EXPECT_NE(test::logText().find("Deauthentication code: Timeout was reached"), std::string::npos)
         << test::logText();
-    g_rtTransferLimits.logoutSeconds = 3;
+    g_rtTransferLimits.logoutSeconds = RtTransferLimits().logoutSeconds.load();
     server.emulator().stop();
 }
 
