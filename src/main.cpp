@@ -8,8 +8,8 @@
 int main() {
     const int code = wWinMain();
     // A thread that would not end still uses the globals that returning
-    // destroys; the log is closed and the simulator connection ended, so
-    // nothing is lost by ending without destructors.
+    // destroys: end without destructors. The log is closed already; the
+    // simulator ends a connection with the process that held it.
     if (g_threadsLeftRunning.load()) {
         std::fflush(nullptr);
         std::_Exit(code);

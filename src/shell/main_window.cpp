@@ -85,9 +85,10 @@ void lf_endProgramThreads() {
     // destroyed without an exit.
     if (g_simClientThread.joinable())
         g_simClientThread.request_stop();
+    const bool startUpEnded = gf_waitForStartUpEnd(kWorkerEndPolls * kWorkerEndPollInterval);
     for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
         std::this_thread::sleep_for(kWorkerEndPollInterval);
-    if (g_activeThreads.load() > 0 || !gf_waitForStartUpEnd(std::chrono::milliseconds(0))) {
+    if (!startUpEnded || g_activeThreads.load() > 0) {
         g_threadsLeftRunning.store(true);
         return;
     }

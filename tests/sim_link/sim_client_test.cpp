@@ -157,14 +157,14 @@ TEST_F(SimClientTest, LostConnectionDuringAnExitAsksForNothing) {
 
 namespace {
 
-// The restart puts everything back; a connection a user error left open is
-// closed, not leaked.
+// The restart puts everything back after a user error; the thread closed
+// its connection as it ended, and nothing of it is left to leak.
 TEST_F(SimClientTest, ResetAfterAUserErrorClosesTheConnectionAndClearsTheRun) {
     start(R"({ "simulator": 2024 })");
     startThread();
     ASSERT_TRUE(gf_waitFor([] { return !lf_error().empty(); }));
     thread.join();
-    ASSERT_EQ(sim->connectionCount(), 1u);
+    ASSERT_EQ(sim->connectionCount(), 0u);
     UserState state;
     state.latitude = 47.0;
     g_userStateCache.store(state);
