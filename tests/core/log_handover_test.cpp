@@ -43,7 +43,7 @@ void lf_afterMarkedWrite() {
         // The other thread crashes now; this one stays between the write
         // and the reset of the waiting lines for a while.
         ::sem_post(&g_written);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         break;
     }
 }
