@@ -350,8 +350,7 @@ bool gf_scanAddonAirports(std::vector<std::string>& folders) {
     lf_appendFolder(folders, gf_simInstallSubPath(g_communityName));
     try {
         for (const std::string& folder : folders)
-            if (!gf_exitRequested())
-                lf_scanAddonFolder(folder);
+            lf_scanAddonFolder(folder);
     } catch (...) {
         // The lines gathered so far still tell what was found.
         lf_writeScanLog();
