@@ -59,6 +59,7 @@ TEST_F(ExitRequestTest, AnyOtherReaderErrorIsLeftToTheMainLoop) {
 // the running exit, which then ends the program.
 TEST_F(ExitRequestTest, ACloseBeforeARestartLetsGoOfTheFlagStaysWithTheRunningExit) {
     gf_requestExit(ExitReason::restart, 15);
+    ASSERT_TRUE(exitRequest());
     ASSERT_EQ(g_exitInProgress.load(), 1);
     EXPECT_EQ(g_closeRequested.load(), 0);
     gf_requestExit(ExitReason::systemError, 0);
@@ -73,9 +74,12 @@ TEST_F(ExitRequestTest, ACloseBeforeARestartLetsGoOfTheFlagStaysWithTheRunningEx
 
 TEST_F(ExitRequestTest, WithoutACloseTheRestartLetsGoOfTheFlag) {
     gf_requestExit(ExitReason::restart, 15);
+    ASSERT_TRUE(exitRequest());
     EXPECT_TRUE(gf_releaseExitFlag());
     EXPECT_EQ(g_exitInProgress.load(), 0);
-    // The next request starts a new exit of its own.
+    // The next request starts a new exit of its own (here it only takes the
+    // flag and the reason: no exit thread outlives the test).
+    g_exitSequence = nullptr;
     gf_requestExit(ExitReason::userClosedSim, 0);
     EXPECT_EQ(g_exitReason.load(), ExitReason::userClosedSim);
     EXPECT_EQ(g_closeRequested.load(), 0);
