@@ -36,6 +36,13 @@ constexpr std::size_t kCrashPathBytes = 4096;
 // is atomic only for the crash hook, which reads it without the lock.
 char s_pending[kPendingBytes];
 std::atomic<std::size_t> s_pendingSize{0};
+// Raised while a flush hands the pending bytes to the file, on the thread
+// doing it: the crash hook cannot tell whether they have reached the file
+// until the size is reset, so it waits for that on any other thread, and on
+// the flushing thread takes them as handed over, rather than write them a
+// second time.
+std::atomic<bool> s_handingOver{false};
+thread_local bool t_handingOver = false;
 // Log.txt's absolute path for the crash hook, which cannot build one; empty
 // while the log is closed.
 char s_crashPath[kCrashPathBytes];
@@ -66,9 +73,13 @@ void lf_flushLocked() {
     const std::size_t size = s_pendingSize.load(std::memory_order_relaxed);
     if (size == 0)
         return;
+    t_handingOver = true;
+    s_handingOver.store(true, std::memory_order_seq_cst);
     if (g_log.is_open())
         g_log.write(s_pending, static_cast<std::streamsize>(size));
     s_pendingSize.store(0, std::memory_order_release);
+    s_handingOver.store(false, std::memory_order_release);
+    t_handingOver = false;
 }
 
 // g_logMutex held.
@@ -124,9 +135,18 @@ void lf_flusher(std::stop_token stop) {
     }
 }
 
+// How long the crash hook waits for a flush on another thread: a write of
+// at most 64 KiB ends in far less; one that hangs must not hold the crash.
+constexpr auto kHandOverWait = std::chrono::seconds(2);
+
 // Runs inside the fatal-signal handler: only the pending bytes and a plain
 // append, nothing that locks or allocates.
 void lf_onCrash() {
+    if (t_handingOver)
+        return;
+    const auto waitEnd = std::chrono::steady_clock::now() + kHandOverWait;
+    while (s_handingOver.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < waitEnd) {
+    }
     const std::size_t size = std::min(s_pendingSize.load(std::memory_order_acquire), kPendingBytes);
     if (size > 0 && s_crashPath[0] != '\0')
         win32::crashAppend(s_crashPath, s_pending, size);

@@ -12,6 +12,8 @@
 #include "shell/window_commands.h"
 #include "shell/window_controls.h"
 #include "shell/window_position.h"
+#include "traffic_client/traffic_reader.h"
+#include "traffic_client/weather_reader.h"
 
 #include <fmt/format.h>
 
@@ -23,6 +25,7 @@
 
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
+std::atomic<bool> g_threadsLeftRunning{false};
 
 namespace {
 
@@ -30,6 +33,8 @@ namespace {
 // against a state that never finished.
 constexpr int kReadyPolls = 18;
 constexpr auto kReadyPollInterval = std::chrono::milliseconds(50);
+// The exit has waited for the workers already; this is for the last steps
+// of the exit thread and of a worker ending with it.
 constexpr int kWorkerEndPolls = 100;
 constexpr auto kWorkerEndPollInterval = std::chrono::milliseconds(10);
 
@@ -66,6 +71,33 @@ void lf_appMessage(std::uint32_t message) {
         lf_startStartUpThread();
     else if (message == WM_APP_FINISH)
         lf_finish();
+}
+
+// No thread of the program may run once main returns: the globals it uses
+// are destroyed then. Every worker counts itself in g_activeThreads while
+// it runs and ends on the exit flags or its stop (the scans, the waits, the
+// main loop, the link, the readers), so they are waited for and joined. One
+// that has not ended within the limit (a file read that hangs) must not
+// hold the close up: it is left to an end of the process without
+// destructors (main).
+void lf_endProgramThreads() {
+    // The exit asked the link to stop already; not so when the window was
+    // destroyed without an exit.
+    if (g_simClientThread.joinable())
+        g_simClientThread.request_stop();
+    const bool startUpEnded = gf_waitForStartUpEnd(kWorkerEndPolls * kWorkerEndPollInterval);
+    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
+        std::this_thread::sleep_for(kWorkerEndPollInterval);
+    if (!startUpEnded || g_activeThreads.load() > 0) {
+        g_threadsLeftRunning.store(true);
+        return;
+    }
+    if (g_startUpThread.joinable())
+        g_startUpThread.join();
+    if (g_simClientThread.joinable())
+        g_simClientThread.join();
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
 }
 
 } // namespace
@@ -113,18 +145,7 @@ int lf_runMainWindow(ui::Backend backend) {
     ui::postMessage(WM_APP_STARTUP);
     const int code = ui::runMessageLoop();
     ui::destroyMainWindow();
-    // The exit thread counts itself out just after its last message; give
-    // it (and a worker ending with it) a moment before the process ends.
-    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
-        std::this_thread::sleep_for(kWorkerEndPollInterval);
-    // A start-up thread still busy (a long scan) does not hold the process
-    // up: the end of the process ends it.
-    if (g_startUpThread.joinable()) {
-        if (gf_waitForStartUpEnd(std::chrono::milliseconds(0)))
-            g_startUpThread.join();
-        else
-            g_startUpThread.detach();
-    }
+    lf_endProgramThreads();
     return code;
 }
 

@@ -29,6 +29,7 @@ void endExit() {
     g_exitSequence = nullptr;
     g_exitReason.store(ExitReason::notYetSet);
     g_exitInProgress.store(0);
+    g_closeRequested.store(0);
     g_userClosed.store(0);
     g_readerError.store(0);
     g_restarting.store(false);
