@@ -141,7 +141,8 @@ const FailingWriter kFailingWriters[] = {
     {"WriteFile", "t.txt", [] { return gf_writeFile(kLong, "t.txt", true); }},
     {"WriteFileInPlaceOverAnOldFile", "t.txt",
      [] { return gf_writeFile(kLong, "t.txt", true, WriteMode::createInPlace); }},
-    {"WriteFileInPlaceNew", "new.txt", [] { return gf_writeFile(kLong, "new.txt", true, WriteMode::createInPlace); }},
+    {"WriteFileInPlaceNew", "new.txt",
+     [] { return gf_writeFile(kLong, "new.txt", true, WriteMode::createInPlace); }},
     {"WriteLines", "t.txt", [] { return gf_writeLines(std::vector<std::string>(20000, "line"), "t.txt"); }},
     {"CopyFile", "t.txt", [] { return gf_copyFile("source.bin", "t.txt"); }},
     {"SaveXml", "t.txt",
@@ -181,7 +182,8 @@ TEST_P(FailingWriteTest, LeavesTheOldFileAndNotesWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingWriteTest,
-                         ::testing::Combine(::testing::ValuesIn(kFailingWriters), ::testing::ValuesIn(kDiskFaults)),
+                         ::testing::Combine(::testing::ValuesIn(kFailingWriters),
+                                            ::testing::ValuesIn(kDiskFaults)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });

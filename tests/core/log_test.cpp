@@ -198,7 +198,8 @@ void lf_limitFileSize(rlim_t bytes) {
 }
 
 const LogFault kLogFaults[] = {
-    {"Injected", [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
+    {"Injected",
+     [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
      [] { gf_clearWriteFault(); }, "No space left on device"},
     {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { lf_limitFileSize(used + room); },
      [] { lf_limitFileSize(RLIM_INFINITY); }, "File too large"},

@@ -97,17 +97,13 @@ TEST_P(FaultVariableTest, InjectsWhatItNames) {
     EXPECT_EQ(static_cast<int>(test::readFile("t.txt").size()), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FaultVariableTest,
-                         ::testing::Values(FaultVariableCase{"ENOSPC", true, 0},
-                                           FaultVariableCase{"ENOSPC:4", true, 4},
-                                           FaultVariableCase{"ENOSPC:100", true, 10},
-                                           FaultVariableCase{"EROFS", true, -1},
-                                           FaultVariableCase{"EROFS:4", false, 10},
-                                           FaultVariableCase{"ENOSPC:", false, 10},
-                                           FaultVariableCase{"ENOSPC:-1", false, 10},
-                                           FaultVariableCase{"ENOSPC:4x", false, 10},
-                                           FaultVariableCase{"EIO", false, 10},
-                                           FaultVariableCase{"", false, 10}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, FaultVariableTest,
+    ::testing::Values(FaultVariableCase{"ENOSPC", true, 0}, FaultVariableCase{"ENOSPC:4", true, 4},
+                      FaultVariableCase{"ENOSPC:100", true, 10}, FaultVariableCase{"EROFS", true, -1},
+                      FaultVariableCase{"EROFS:4", false, 10}, FaultVariableCase{"ENOSPC:", false, 10},
+                      FaultVariableCase{"ENOSPC:-1", false, 10}, FaultVariableCase{"ENOSPC:4x", false, 10},
+                      FaultVariableCase{"EIO", false, 10}, FaultVariableCase{"", false, 10}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
