@@ -8,8 +8,8 @@
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/meta.h"
-#include "core/xml_attributes.h"
 #include "core/write_failure.h"
+#include "core/xml_attributes.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -29,7 +29,8 @@ void lf_keepZeroCopy(const fs::path& path) {
         return;
     const int error = gf_lastWriteFailure().errorNumber;
     gf_reportWriteFailure(fmt::format("could not copy \"{}\" to \"{}\"", path.string(), copy.string()));
-    throw fs::filesystem_error("cannot copy file", path, copy, std::error_code(error, std::generic_category()));
+    throw fs::filesystem_error("cannot copy file", path, copy,
+                               std::error_code(error, std::generic_category()));
 }
 
 StandOptions lf_readLearnedOptions(const pugi::xml_node& parkpos, std::uint32_t firstNumber) {

@@ -61,8 +61,9 @@ std::jthread s_flusher;
 // opened (which would empty Log.txt with its lines not kept anywhere).
 void lf_copyGeneration(const std::string& from, const std::string& to) {
     if (!gf_copyFile(from, to))
-        throw fs::filesystem_error("cannot copy file", from, to,
-                                   std::error_code(gf_lastWriteFailure().errorNumber, std::generic_category()));
+        throw fs::filesystem_error(
+            "cannot copy file", from, to,
+            std::error_code(gf_lastWriteFailure().errorNumber, std::generic_category()));
 }
 
 // Log.txt -> Log0.txt -> Log00.txt: the generations are named by inserting
@@ -119,8 +120,8 @@ void lf_tellFailure() {
         reason = std::exchange(s_untoldFailure, std::string());
     }
     if (!reason.empty())
-        gf_reportWriteFailure(orv::SysErrorException(40, fmt::format("Failed to write file {}", kLogPath)).what(),
-                              reason);
+        gf_reportWriteFailure(
+            orv::SysErrorException(40, fmt::format("Failed to write file {}", kLogPath)).what(), reason);
 }
 
 // Hands the pending lines to the file. g_logMutex held. They are in the
@@ -170,7 +171,9 @@ constexpr auto kFlushDelay = std::chrono::milliseconds(250);
 
 void lf_flushLoop(const std::stop_token& stop) {
     std::unique_lock lock(g_logMutex);
-    const auto work = [] { return s_pendingSize.load(std::memory_order_relaxed) > 0 || !s_untoldFailure.empty(); };
+    const auto work = [] {
+        return s_pendingSize.load(std::memory_order_relaxed) > 0 || !s_untoldFailure.empty();
+    };
     while (s_flushWake.wait(lock, stop, work)) {
         // A failure is told at once: the lines it cost are lost anyway.
         s_flushWake.wait_for(lock, stop, kFlushDelay, [] { return !s_untoldFailure.empty(); });

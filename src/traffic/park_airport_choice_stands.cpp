@@ -220,13 +220,14 @@ void gf_saveLearnedUpdates() {
                                                            : fs::path(g_apfSummary.learnedFile);
     fs::create_directories(path.parent_path());
     if (!gf_saveAirportFile(record, path, true)) {
-        gf_reportWriteFailure(fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()));
+        gf_reportWriteFailure(
+            fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()));
         return;
     }
-    const std::string result = fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
-                                           handmade ? " handmade" : "", path.string(), g_standUpdates,
-                                           gf_pluralS(g_standUpdates),
-                                           g_parkingChanged.load() ? "and one or more parameter changes" : "");
+    const std::string result =
+        fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(), handmade ? " handmade" : "",
+                    path.string(), g_standUpdates, gf_pluralS(g_standUpdates),
+                    g_parkingChanged.load() ? "and one or more parameter changes" : "");
     // Logged here, not by the message line, which neither shows nor logs
     // information while an error is up: the log must tell what became of
     // the learned file in any case.
