@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/file_utils.h"
 #include "core/write_failure.h"
+#include "support/file_size_limit.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -109,22 +110,10 @@ struct DiskFault {
     std::function<void()> end;
 };
 
-void lf_limitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 const DiskFault kDiskFaults[] = {
     {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }},
     {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }},
-    {"FileSizeLimit", EFBIG, [] { lf_limitFileSize(3000); },
-     [] {
-         lf_limitFileSize(RLIM_INFINITY);
-         std::signal(SIGXFSZ, SIG_DFL);
-     }},
+    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize},
 };
 
 // One writer of this file, asked to write t.txt (or new.txt, which is not

@@ -2,13 +2,12 @@
 #include "core/log.h"
 #include "core/output_file.h"
 #include "core/write_failure.h"
+#include "support/file_size_limit.h"
 #include "support/message_text.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <chrono>
@@ -189,20 +188,12 @@ struct LogFault {
     const char* reason;
 };
 
-void lf_limitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 const LogFault kLogFaults[] = {
     {"Injected",
      [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
      [] { gf_clearWriteFault(); }, "No space left on device"},
-    {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { lf_limitFileSize(used + room); },
-     [] { lf_limitFileSize(RLIM_INFINITY); }, "File too large"},
+    {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { test::limitFileSize(used + room); },
+     [] { test::unlimitFileSize(); }, "File too large"},
 };
 
 class LogFailureTest : public test::FolderTest, public ::testing::WithParamInterface<LogFault> {

@@ -21,6 +21,7 @@
 #include "liveries/scan_lists.h"
 #include "shell/settings_lists.h"
 #include "support/download_server.h"
+#include "support/file_size_limit.h"
 #include "support/message_text.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
@@ -36,10 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -77,14 +76,6 @@ struct Writer {
     std::function<bool(FullDiskTest&)> write;
     std::function<std::string()> told;
 };
-
-void lf_limitFileSize(rlim_t bytes) {
-    std::signal(SIGXFSZ, bytes == RLIM_INFINITY ? SIG_DFL : SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
 
 class FullDiskTest : public test::FolderTest,
                      public ::testing::WithParamInterface<std::tuple<Writer, DiskFailure>> {
@@ -129,7 +120,7 @@ protected:
             gf_injectWriteFault(ENOSPC, 0);
             break;
         case Failure::fileSizeLimit:
-            lf_limitFileSize(0);
+            test::limitFileSize(0);
             break;
         case Failure::fullTmpfs: {
             std::ofstream filler(folders.root() / "filler", std::ios::binary);
@@ -144,7 +135,7 @@ protected:
     void endFailure() {
         gf_clearWriteFault();
         if (failure().kind == Failure::fileSizeLimit)
-            lf_limitFileSize(RLIM_INFINITY);
+            test::unlimitFileSize();
     }
 
     // Every file of the program's folders (the filler of a full tmpfs aside)
