@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -13,10 +14,27 @@ namespace {
 // budget is what may still be written before the fault strikes.
 std::atomic<int> s_faultError{0};
 std::atomic<long long> s_faultBudget{0};
+// The file whose making fills the disk; empty: the fault stands from the
+// start. Guarded by s_triggerMutex, which only a write under a fault takes.
+std::mutex s_triggerMutex;
+std::filesystem::path s_faultTrigger;
+
+bool lf_faultStands() {
+    if (s_faultError.load() == 0)
+        return false;
+    std::lock_guard lock(s_triggerMutex);
+    std::error_code ec;
+    return s_faultTrigger.empty() || std::filesystem::exists(s_faultTrigger, ec);
+}
+
+void lf_setTrigger(std::filesystem::path trigger) {
+    std::lock_guard lock(s_triggerMutex);
+    s_faultTrigger = std::move(trigger);
+}
 
 // How many of size bytes the injected fault lets through.
 std::size_t lf_allowedBytes(std::size_t size) {
-    if (s_faultError.load() == 0)
+    if (!lf_faultStands())
         return size;
     long long budget = s_faultBudget.load();
     long long taken = 0;
@@ -28,7 +46,7 @@ std::size_t lf_allowedBytes(std::size_t size) {
 
 // Whether the injected fault refuses to make files at all.
 bool lf_refusesFiles() {
-    return s_faultError.load() == EROFS;
+    return s_faultError.load() == EROFS && lf_faultStands();
 }
 
 } // namespace
@@ -89,6 +107,7 @@ bool OutputFile::close() {
 }
 
 void gf_injectWriteFault(int errorNumber, long long bytesBefore) {
+    lf_setTrigger({});
     s_faultBudget.store(std::max(bytesBefore, 0LL));
     s_faultError.store(errorNumber);
 }
@@ -96,6 +115,7 @@ void gf_injectWriteFault(int errorNumber, long long bytesBefore) {
 void gf_clearWriteFault() {
     s_faultError.store(0);
     s_faultBudget.store(0);
+    lf_setTrigger({});
 }
 
 bool gf_injectWriteFaultFromEnvironment() {
@@ -103,20 +123,26 @@ bool gf_injectWriteFaultFromEnvironment() {
     if (value == nullptr)
         return true;
     const std::string_view text(value);
-    const std::string_view name = text.substr(0, text.find(':'));
+    const std::string_view name = text.substr(0, text.find_first_of(":@"));
+    const std::string_view rest = text.substr(name.size());
     long long bytes = 0;
-    if (name.size() < text.size()) {
-        const std::string_view number = text.substr(name.size() + 1);
+    if (rest.starts_with(':')) {
+        const std::string_view number = rest.substr(1);
         const auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), bytes);
         if (problem != std::errc() || end != number.data() + number.size() || bytes < 0)
             return false;
     }
+    const bool triggered = rest.starts_with('@');
+    if (triggered && rest.size() == 1)
+        return false;
     if (name == "ENOSPC")
         gf_injectWriteFault(ENOSPC, bytes);
-    else if (name == "EROFS" && name.size() == text.size())
+    else if (name == "EROFS" && rest.empty())
         gf_injectWriteFault(EROFS, 0);
     else
         return false;
+    if (triggered)
+        lf_setTrigger(std::string(rest.substr(1)));
     return true;
 }
 

@@ -58,7 +58,9 @@ private:
 void gf_injectWriteFault(int errorNumber, long long bytesBefore);
 void gf_clearWriteFault();
 // The environment variable that injects the fault into the program:
-// "ENOSPC" (no byte gets through), "ENOSPC:<bytes>" or "EROFS".
+// "ENOSPC" (no byte gets through), "ENOSPC:<bytes>", "ENOSPC@<file>" (no
+// byte once the file exists: a script fills the disk when it likes by
+// making it) or "EROFS".
 inline constexpr const char* g_writeFaultVariable = "ORVL_WRITE_FAULT";
 // Injects the fault the environment asks for; false, with the fault left
 // clear, when the variable holds something else. Called by the entry before

@@ -85,6 +85,8 @@ protected:
 
 TEST_P(FaultVariableTest, InjectsWhatItNames) {
     const FaultVariableCase& c = GetParam();
+    // The trigger of a fault that strikes once a file exists: this one does.
+    test::writeFile("trigger", "");
     ::setenv(g_writeFaultVariable, c.value, 1);
     EXPECT_EQ(gf_injectWriteFaultFromEnvironment(), c.accepted);
     OutputFile file;
@@ -103,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultVariableCase{"ENOSPC:100", true, 10}, FaultVariableCase{"EROFS", true, -1},
                       FaultVariableCase{"EROFS:4", false, 10}, FaultVariableCase{"ENOSPC:", false, 10},
                       FaultVariableCase{"ENOSPC:-1", false, 10}, FaultVariableCase{"ENOSPC:4x", false, 10},
-                      FaultVariableCase{"EIO", false, 10}, FaultVariableCase{"", false, 10}),
+                      FaultVariableCase{"ENOSPC@no-such-trigger", true, 10},
+                      FaultVariableCase{"ENOSPC@trigger", true, 0}, FaultVariableCase{"ENOSPC@", false, 10},
+                      FaultVariableCase{"EROFS@trigger", false, 10}, FaultVariableCase{"EIO", false, 10},
+                      FaultVariableCase{"", false, 10}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
