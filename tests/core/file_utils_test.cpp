@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -148,6 +149,13 @@ const FailingWriter kFailingWriters[] = {
          return file.commit();
      }},
 };
+
+void PrintTo(const DiskFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+void PrintTo(const FailingWriter& writer, std::ostream* out) {
+    *out << writer.name;
+}
 
 class FailingWriteTest : public test::FolderTest,
                          public ::testing::WithParamInterface<std::tuple<FailingWriter, DiskFault>> {};

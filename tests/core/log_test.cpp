@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -195,6 +196,10 @@ const LogFault kLogFaults[] = {
     {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { test::limitFileSize(used + room); },
      [] { test::unlimitFileSize(); }, "File too large"},
 };
+
+void PrintTo(const LogFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class LogFailureTest : public test::FolderTest, public ::testing::WithParamInterface<LogFault> {
 protected:

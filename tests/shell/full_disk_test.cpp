@@ -43,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -65,6 +66,10 @@ const DiskFailure kFailures[] = {
 };
 
 class FullDiskTest;
+
+void PrintTo(const DiskFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
 
 // One writer: what it needs before (an old file where it writes, what the
 // download server serves), the program's own call (true when the writer
@@ -155,6 +160,10 @@ private:
     test::DownloadServer m_server{folders.root() / "server"};
     bool m_mounted = false;
 };
+
+void PrintTo(const Writer& writer, std::ostream* out) {
+    *out << writer.name;
+}
 
 TEST_P(FullDiskTest, TheUserIsToldAndNothingIsTorn) {
     writer().prepare(*this);
