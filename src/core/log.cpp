@@ -88,13 +88,17 @@ void lf_rotateLogs(const std::string& path) {
 // here: the message line's mutex comes before this one.
 void lf_giveUp(int errorNumber) {
     g_log.close();
+    // The crash hook's path is the one the log was opened at, wherever the
+    // working folder is now; the hook must not append to the file after
+    // this either.
+    g_logOpen.store(false, std::memory_order_release);
+    const fs::path path = s_crashPath[0] != '\0' ? fs::path(s_crashPath) : fs::path(kLogPath);
+    s_crashPath[0] = '\0';
     std::error_code ec;
     if (s_writtenBytes == 0)
-        fs::remove(kLogPath, ec);
+        fs::remove(path, ec);
     else
-        fs::resize_file(kLogPath, s_writtenBytes, ec);
-    g_logOpen.store(false, std::memory_order_release);
-    s_crashPath[0] = '\0';
+        fs::resize_file(path, s_writtenBytes, ec);
     g_writeFailed.store(true);
     s_untoldFailure = gf_systemErrorText(errorNumber);
     s_flushWake.notify_one();
