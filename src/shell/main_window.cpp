@@ -83,13 +83,11 @@ void lf_finishAfterStartFailure(std::uint32_t) {
         ui::postMessage(WM_APP_FINISH);
 }
 
-// Said on standard error (the log may be what failed) and, since a user who
-// started the program from the desktop reads no standard error, in the
-// window before the program ends.
+// Standard error has said it; a user who started the program from the
+// desktop reads no standard error, so the window says it too before the
+// program ends.
 void lf_startFailed(const std::string& text) {
     s_startFailure = text;
-    std::fprintf(stderr, "%s: %s\n", g_shortName.c_str(), text.c_str());
-    std::fflush(stderr);
     gf_showError(text);
     g_exitSequence = lf_finishAfterStartFailure;
     gf_requestExit(ExitReason::systemError, 0);
@@ -144,6 +142,7 @@ int lf_runMainWindow(ui::Backend backend) {
         const std::string text =
             fmt::format("{} cannot create its data folder \"{}\"", g_shortName, g_dataFolder.string());
         gf_logError(text);
+        std::fprintf(stderr, "%s\n", text.c_str());
         lf_startFailed(text);
     } else {
         ui::postMessage(WM_APP_STARTUP);
@@ -199,6 +198,7 @@ int wWinMain(ui::Backend backend) {
         gf_openLog();
     } catch (const std::exception& e) {
         // The window still opens, to show it.
+        std::fprintf(stderr, "%s: %s\n", g_shortName.c_str(), e.what());
         s_startFailure = e.what();
     }
     if (!lockProblem.empty()) {
