@@ -24,6 +24,7 @@
 #include <ctime>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
@@ -60,8 +61,10 @@ void lf_startStartUpThread() {
 }
 
 void lf_finish() {
+    // The failure belongs to this start; nothing after the finish is told it.
+    const bool startFailed = !std::exchange(s_startFailure, std::string()).empty();
     // A program that could not start touches no setting.
-    if (s_startFailure.empty())
+    if (!startFailed)
         gf_saveWindowPosition();
     if (g_logOpen.load()) {
         gf_logLine(gf_utcTimeText(std::time(nullptr)));
@@ -69,7 +72,7 @@ void lf_finish() {
     }
     // Also a log that failed: its failure may still have to be told.
     gf_closeLog();
-    ui::postQuit(s_startFailure.empty() ? gf_finishExitCode() : g_exitCodeStartFailed);
+    ui::postQuit(startFailed ? g_exitCodeStartFailed : gf_finishExitCode());
 }
 
 // The exit sequence of a program that could not start: no run, no thread
