@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "core/tasks.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -216,7 +217,7 @@ void lf_writeScanLog() {
     if (written)
         gf_log(path.string() + " written");
     else
-        gf_logError(fmt::format("{} could not be written", path.string()));
+        gf_reportWriteFailure(fmt::format("{} could not be written", path.string()));
 }
 
 void lf_appendFolder(std::vector<std::string>& folders, const fs::path& folder) {

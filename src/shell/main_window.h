@@ -46,8 +46,10 @@ extern std::atomic<bool> g_threadsLeftRunning;
 
 // The program: -1 when another instance runs (said on standard error), 0
 // when the main window could not be created, 1 when the log or the data
-// folder cannot be made, else the quit message's code (shell/exit_code.h:
-// 0 after a plain close, 2 with an error standing, 3 after a system error).
+// folder cannot be made (said on standard error and, for the pause of a
+// system error, in the window), else the quit message's code
+// (shell/exit_code.h: 0 after a plain close, 2 with an error standing or
+// after a failed write, 3 after a system error).
 // backend chooses the window layer (tests: headless).
 int wWinMain(ui::Backend backend = ui::Backend::automatic);
 // Creates the window, makes the data folder, posts WM_APP_STARTUP and runs

@@ -1,7 +1,10 @@
 #include "support/program_state.h"
 
 #include "core/exit_request.h"
+#include "core/output_file.h"
 #include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/write_failure.h"
 
 namespace test {
 
@@ -33,6 +36,13 @@ void endExit() {
     g_userClosed.store(0);
     g_readerError.store(0);
     g_restarting.store(false);
+}
+
+void healthyDisk() {
+    gf_clearWriteFault();
+    gf_noteWriteFailure({}, 0);
+    g_writeFailed.store(false);
+    gf_takeSettingsResetNotice();
 }
 
 } // namespace test
