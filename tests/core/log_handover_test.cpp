@@ -1,8 +1,8 @@
 // A crash while the log hands its waiting lines to the file: the crash hook
 // writes out what waits, but lines the file has already been given must not
 // be written a second time. The moment is reached with the program's own
-// calls: this binary's write() and writev() pass everything on, and once a
-// test arms them, the write of the marked line is followed by the crash (on
+// calls: this binary's fwrite() and fflush() pass everything on, and once a
+// test arms them, the flush of the marked line is followed by the crash (on
 // the writing thread, or on another one while the writer is held just after
 // it).
 #include "core/log.h"
@@ -12,11 +12,11 @@
 
 #include <dlfcn.h>
 #include <semaphore.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -24,8 +24,8 @@
 
 namespace {
 
-using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
-using WritevFunction = ssize_t (*)(int, const struct iovec*, int);
+using FwriteFunction = std::size_t (*)(const void*, std::size_t, std::size_t, std::FILE*);
+using FflushFunction = int (*)(std::FILE*);
 
 constexpr std::string_view kMarkedLine = "handed over once";
 
@@ -50,27 +50,28 @@ void lf_afterMarkedWrite() {
 
 } // namespace
 
-// The file streams write through both.
-extern "C" ssize_t write(int fd, const void* data, std::size_t size) {
-    // The write() this binary would call without this one.
-    static const auto realWrite = reinterpret_cast<WriteFunction>(::dlsym(RTLD_NEXT, "write"));
-    const ssize_t written = realWrite(fd, data, size);
+// The log hands its lines to the file with fwrite() and then fflush(): the
+// bytes are in the file when the flush returns, which is the moment the
+// crash is made to come. The marked line is noted on its way through fwrite.
+std::atomic<bool> g_markedWritten{false};
+
+extern "C" std::size_t fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* file) {
+    // The fwrite() this binary would call without this one.
+    static const auto realFwrite = reinterpret_cast<FwriteFunction>(::dlsym(RTLD_NEXT, "fwrite"));
+    const std::size_t written = realFwrite(data, size, count, file);
     if (g_afterMarkedWrite.load() != AfterWrite::nothing && written > 0 &&
-        std::string_view(static_cast<const char*>(data), size).find(kMarkedLine) != std::string_view::npos)
-        lf_afterMarkedWrite();
+        std::string_view(static_cast<const char*>(data), size * count).find(kMarkedLine) !=
+            std::string_view::npos)
+        g_markedWritten.store(true);
     return written;
 }
 
-extern "C" ssize_t writev(int fd, const struct iovec* pieces, int count) {
-    static const auto realWritev = reinterpret_cast<WritevFunction>(::dlsym(RTLD_NEXT, "writev"));
-    const ssize_t written = realWritev(fd, pieces, count);
-    bool marked = false;
-    for (int i = 0; i < count && g_afterMarkedWrite.load() != AfterWrite::nothing; ++i)
-        marked = marked || std::string_view(static_cast<const char*>(pieces[i].iov_base), pieces[i].iov_len)
-                                   .find(kMarkedLine) != std::string_view::npos;
-    if (marked && written > 0)
+extern "C" int fflush(std::FILE* file) {
+    static const auto realFflush = reinterpret_cast<FflushFunction>(::dlsym(RTLD_NEXT, "fflush"));
+    const int result = realFflush(file);
+    if (result == 0 && file != nullptr && g_markedWritten.exchange(false))
         lf_afterMarkedWrite();
-    return written;
+    return result;
 }
 
 namespace {
