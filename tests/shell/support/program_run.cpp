@@ -118,6 +118,31 @@ void lf_layOutProgramFolder(const fs::path& packages) {
                                             packages.string()));
 }
 
+// What a process end would have done: the state a run of the program leaves
+// (also one started by another fixture's test, which may not clear it).
+void lf_clearRunState() {
+    g_simClientThread = std::jthread();
+    g_startUpThread = std::jthread();
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    simconnect::gf_uninstallSimulator();
+    gf_resetSimLink();
+    gf_resetTraffic();
+    gf_resetRtClient(g_rtTrafficClient);
+    g_rtTrafficClient.resetOwnFields();
+    gf_resetRtClient(g_rtWeatherClient);
+    g_rtWeatherClient.resetOwnFields();
+    gf_clearLiveryIndex();
+    gf_clearDataBase();
+    gf_resetStatusWindow();
+    g_airports.clear();
+    g_airportsLoaded = false;
+    g_referenceDataLoaded.store(false);
+    endExit();
+    g_exitTimings = ExitTimings{};
+    g_trafficRunWaits = TrafficRunWaits{};
+}
+
 } // namespace
 
 void ProgramRunTest::SetUp() {
@@ -127,6 +152,9 @@ void ProgramRunTest::SetUp() {
     // These tests count start-up threads, so they begin without any.
     ASSERT_TRUE(waitFor([] { return threadsNamed("StartUp") == 0; }, std::chrono::seconds(30)))
         << "a start-up thread of an earlier test still runs";
+    // A stop flag left raised by an earlier run abandons this run's first
+    // request.
+    lf_clearRunState();
     const fs::path packages = folders.root() / "packages";
     lf_layOutProgramFolder(packages);
     lf_writeLiveries(packages);
@@ -150,27 +178,7 @@ void ProgramRunTest::TearDown() {
             std::abort();
         }
     }
-    // What a process end would have done, and the state a run leaves.
-    g_simClientThread = std::jthread();
-    g_startUpThread = std::jthread();
-    gf_stopWeatherReader();
-    gf_stopTrafficReader();
-    simconnect::gf_uninstallSimulator();
-    gf_resetSimLink();
-    gf_resetTraffic();
-    gf_resetRtClient(g_rtTrafficClient);
-    g_rtTrafficClient.resetOwnFields();
-    gf_resetRtClient(g_rtWeatherClient);
-    g_rtWeatherClient.resetOwnFields();
-    gf_clearLiveryIndex();
-    gf_clearDataBase();
-    gf_resetStatusWindow();
-    g_airports.clear();
-    g_airportsLoaded = false;
-    g_referenceDataLoaded.store(false);
-    endExit();
-    g_exitTimings = ExitTimings{};
-    g_trafficRunWaits = TrafficRunWaits{};
+    lf_clearRunState();
     FolderTest::TearDown();
 }
 
