@@ -11,6 +11,7 @@
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
+#include "support/program_run.h"
 #include "support/shell_test.h"
 
 #include <fmt/format.h>
@@ -31,15 +32,24 @@ void lf_useHeadless() {
     ::setenv("ORVL_UI", "headless", 1);
 }
 
+// The waits below bound only a run that never gets there: a minute, for any
+// busy machine.
 void lf_waitForWorkers() {
-    for (int i = 0; i < 500 && g_activeThreads.load() > 0; ++i)
+    for (int i = 0; i < 6000 && g_activeThreads.load() > 0; ++i)
         std::this_thread::sleep_for(10ms);
 }
 
 // The whole program runs in these tests: it starts from a clean exit state
 // and message line, whatever the tests before it left (FolderTest puts both
-// back before each test).
-class EntryTest : public test::FolderTest {};
+// back before each test), and what the run leaves (the readers' stop flags
+// raised by its exit among them) is cleared as the test ends.
+class EntryTest : public test::FolderTest {
+protected:
+    void TearDown() override {
+        test::clearRunState();
+        FolderTest::TearDown();
+    }
+};
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     test::writeFile("Log.txt", "the running instance's log\r\n");
@@ -61,7 +71,7 @@ TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
     fs::create_directory("docs");
     fs::create_directories(folders.local() / "Local_$Orvalin$.lock");
     std::jthread user([] {
-        for (int i = 0; i < 500 && !ui::hasMainWindow(); ++i)
+        for (int i = 0; i < 6000 && !ui::hasMainWindow(); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();
@@ -121,7 +131,7 @@ TEST_F(EntryTest, TheCloseButtonEndsTheProgramThroughTheExitSequence) {
     fs::create_directory("docs");
     std::jthread user([] {
         // The user waits for the start-up to finish, then closes.
-        for (int i = 0; i < 500 && !(ui::hasMainWindow() && ui::isEnabled(MAX_LIVE.controlId)); ++i)
+        for (int i = 0; i < 6000 && !(ui::hasMainWindow() && ui::isEnabled(MAX_LIVE.controlId)); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();

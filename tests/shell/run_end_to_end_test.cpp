@@ -76,7 +76,7 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
 
     close();
     EXPECT_EQ(finish(60s), 0);
-    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 10s)) << g_activeThreads.load();
+    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 60s)) << g_activeThreads.load();
     EXPECT_EQ(logCount("No traffic in this region?"), 0u);
 }
 
@@ -116,8 +116,10 @@ TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
     close();
     EXPECT_EQ(finish(60s), 0);
     // The service answers the login 3 s after it was asked, whether or not
-    // the program is still there (a close just before the login asks none).
-    waitFor([this] { return served("/v4/auth") == 1; }, 10s);
+    // the program is still there (a close just before the login asks none),
+    // and records a request only after its answer went out: the logout's
+    // record may come a moment after the program ended.
+    waitFor([this] { return served("/v4/auth") == 1 && served("/v4/deauth") == 1; }, 60s);
     EXPECT_EQ(served("/v4/deauth"), served("/v4/auth"));
     EXPECT_EQ(served("/v4/nearestmetar"), 0u);
     EXPECT_EQ(served("/v4/weather"), 0u);

@@ -118,9 +118,9 @@ void lf_layOutProgramFolder(const fs::path& packages) {
                                             packages.string()));
 }
 
-// What a process end would have done: the state a run of the program leaves
-// (also one started by another fixture's test, which may not clear it).
-void lf_clearRunState() {
+} // namespace
+
+void clearRunState() {
     g_simClientThread = std::jthread();
     g_startUpThread = std::jthread();
     gf_stopWeatherReader();
@@ -143,8 +143,6 @@ void lf_clearRunState() {
     g_trafficRunWaits = TrafficRunWaits{};
 }
 
-} // namespace
-
 void ProgramRunTest::SetUp() {
     // The entry joins every thread of the program before it returns, but
     // one that did not end in time is left to the end of the process; in a
@@ -154,7 +152,7 @@ void ProgramRunTest::SetUp() {
         << "a start-up thread of an earlier test still runs";
     // A stop flag left raised by an earlier run abandons this run's first
     // request.
-    lf_clearRunState();
+    clearRunState();
     const fs::path packages = folders.root() / "packages";
     lf_layOutProgramFolder(packages);
     lf_writeLiveries(packages);
@@ -178,7 +176,7 @@ void ProgramRunTest::TearDown() {
             std::abort();
         }
     }
-    lf_clearRunState();
+    clearRunState();
     FolderTest::TearDown();
 }
 

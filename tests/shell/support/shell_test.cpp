@@ -77,7 +77,12 @@ void ShellTest::TearDown() {
 }
 
 std::optional<ExitRequest> ShellTest::exitRequest() {
-    for (int i = 0; i < 100 && !s_exitSeen.load(); ++i)
+    // A second's look for a request that may come from another thread; one
+    // that took the exit flag has started the exit thread, which is waited
+    // for as long as a busy machine may take to run it.
+    for (int i = 0; i < 100 && !s_exitSeen.load() && g_exitInProgress.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && !s_exitSeen.load() && g_exitInProgress.load() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!s_exitSeen.load())
         return std::nullopt;
