@@ -2,6 +2,7 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "platform/win32/files.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -126,7 +127,7 @@ bool lf_downloadToTemporary(CURL* handle, const std::string& url, const fs::path
     DownloadSink sink;
     sink.text = !binary;
     sink.maxBytes = g_transferLimits.maxBytes.load();
-    sink.file = std::fopen(temporary.c_str(), "wb");
+    sink.file = win32::openFile(temporary, "wb");
     if (!sink.file) {
         gf_logLine(fmt::format("could not open output file: {}", path.string()));
         return false;

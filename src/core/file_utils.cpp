@@ -2,6 +2,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "core/text_utils.h"
+#include "platform/win32/files.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -11,10 +12,6 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,7 +37,7 @@ std::vector<std::string>* gf_readFile(FileLines& fileLines, std::size_t reserve)
 fs::path gf_temporaryPathFor(const fs::path& path) {
     static std::atomic<unsigned> counter{0};
     fs::path temporary = path;
-    temporary += fmt::format(".orvl-tmp.{}.{}", ::getpid(), counter.fetch_add(1));
+    temporary += fmt::format(".orvl-tmp.{}.{}", win32::processId(), counter.fetch_add(1));
     return temporary;
 }
 
@@ -98,31 +95,11 @@ bool lf_replaceWhole(std::string_view bytes, const fs::path& path) {
     return lf_replaceWith(path, [bytes](std::ostream& out) { lf_put(out, bytes); });
 }
 
-bool lf_writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Makes the file when nothing is at the path yet. Absent when something is
 // there (or the folder cannot take a new file): the caller then replaces it.
+// No half file stays where the airport's file is looked for.
 std::optional<bool> lf_createWhole(std::string_view bytes, const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::nullopt;
-    const bool written = lf_writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
-        return true;
-    // No half file stays where the airport's file is looked for.
-    ::unlink(path.c_str());
-    return false;
+    return win32::createNewFile(path, bytes);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "traffic/stand_learning.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
+#include "platform/win32/calendar.h"
 
 #include <fmt/format.h>
 
@@ -39,7 +40,7 @@ constexpr std::size_t kGoodStandCount = 20;
 std::string lf_localClockText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    win32::localCalendar(now, local);
     return fmt::format("{:02}:{:02}:{:02}", local.tm_hour, local.tm_min, local.tm_sec);
 }
 

@@ -4,6 +4,7 @@
 #include "airport_data/scan_results.h"
 #include "core/status_values.h"
 #include "support/scan_test.h"
+#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ std::size_t logCount(std::string_view text) {
 TEST_F(OfflineLearningTest, WithoutADownloadServerOnlyThreeAreAsked) {
     for (const char* icao : {"EDDF", "EGLL", "LOWW", "LSZH", "LFPG"})
         generated(icao, "Some Maker");
-    ::unsetenv("ORVL_DOWNLOAD_URL"); // the server's fixture sets it back
+    win32::unsetEnvironment("ORVL_DOWNLOAD_URL"); // the server's fixture sets it back
     lf_copyForOfflineLearning();
     EXPECT_EQ(logCount("cannot download"), 3u);
     EXPECT_TRUE(test::logHas("the download server could not be reached 3 times in a row; the airports after "

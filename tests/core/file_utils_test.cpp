@@ -1,16 +1,15 @@
 #include "core/exceptions.h"
 #include "core/file_utils.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <utility>
 
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using test::readFile;
@@ -56,15 +55,13 @@ TEST_F(FileUtilsTest, CreateInPlaceMakesANewFileAndReplacesAnOldOne) {
 
 TEST_F(FileUtilsTest, CreateInPlaceLeavesNoHalfFileWhenTheWriteFails) {
     // A file-size limit makes the write fail part way, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = gf_writeBytes(std::string(1000, 'x'), "big.txt", WriteMode::createInPlace);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    if (!test::FileSizeLimit::available())
+        GTEST_SKIP() << "no per-process file size limit here to make the write fail part way";
+    bool written = true;
+    {
+        test::FileSizeLimit limit(100);
+        written = gf_writeBytes(std::string(1000, 'x'), "big.txt", WriteMode::createInPlace);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(fs::exists("big.txt"));
 }

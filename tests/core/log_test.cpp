@@ -104,7 +104,7 @@ struct CrashCase {
 class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(LogCrashTest, KeepsTheLastLines) {
-    const auto died = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+    const auto died = [](int status) { return !::testing::ExitedWithCode(0)(status); };
     EXPECT_EXIT(
         {
             gf_openLog();

@@ -4,15 +4,14 @@
 #include "core/settings_file.h"
 #include "support/settings_lists.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
-#include <sys/resource.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -210,6 +209,8 @@ TEST_F(SettingsFileTest, SaveIntoAMalformedFileKeepsItAsBad) {
 }
 
 TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
+    if (!test::FileSizeLimit::available())
+        GTEST_SKIP() << "no per-process file size limit here to make the write fail part way";
     // A file larger than the file-size limit set below, so that the new
     // file cannot be written whole while the log still can.
     writeSettings(
@@ -218,14 +219,10 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
     const std::string before = test::readFile(g_parametersPath);
     const auto filesBefore = dataFolderFiles();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit previous = limit;
-    limit.rlim_cur = 16000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    gf_setIntParameter(MAX_LIVE, 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    {
+        test::FileSizeLimit limit(16000);
+        gf_setIntParameter(MAX_LIVE, 10);
+    }
 
     EXPECT_EQ(test::readFile(g_parametersPath), before);
     EXPECT_EQ(dataFolderFiles(), filesBefore); // no temporary file left behind

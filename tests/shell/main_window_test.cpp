@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/start_up.h"
 #include "support/shell_test.h"
+#include "platform/win32/environment.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 using test::ShellTest;
 
 void lf_useHeadless() {
-    ::setenv("ORVL_UI", "headless", 1);
+    win32::setEnvironment("ORVL_UI", "headless");
 }
 
 void lf_waitForWorkers() {

@@ -3,6 +3,7 @@
 #include "support/sim_client.h"
 
 #include "platform/simconnect/snapshot.h"
+#include "platform/win32/environment.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(SnapshotTest, IsWrittenWhenTheProcessEnds) {
     EXPECT_EXIT(
         {
             simconnect::gf_uninstallSimulator();
-            ::setenv("ORVL_SIM_SCENARIO", "scenario.json", 1);
+            win32::setEnvironment("ORVL_SIM_SCENARIO", "scenario.json");
             HANDLE handle = nullptr;
             if (SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0) != S_OK)
                 std::exit(3);

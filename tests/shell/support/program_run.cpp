@@ -23,6 +23,7 @@
 #include "traffic_client/rt_client.h"
 #include "traffic_client/traffic_reader.h"
 #include "traffic_client/weather_reader.h"
+#include "platform/win32/environment.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -133,7 +134,7 @@ void ProgramRunTest::SetUp() {
     lf_installSimulator(packages);
     downloads.put("release/version.json", "10.7.1\r\n");
     downloads.put("dbase.zip", zipBytes({{"dbase.xml", dataBaseText("")}}));
-    ::setenv("ORVL_UI", "headless", 1);
+    win32::setEnvironment("ORVL_UI", "headless");
     gf_resetStatusWindow();
     // The pauses of the exit sequence, short: the link still gets a few
     // frames to send the removals.
