@@ -18,12 +18,22 @@ if [ ! -e "$WINEPREFIX/.orvl-ready" ]; then
   (
     flock 9
     if [ ! -e "$WINEPREFIX/.orvl-ready" ]; then
-      wineboot -i >/dev/null 2>&1
-      wineserver -w
+      wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      wineserver -w 9>&-
       touch "$WINEPREFIX/.orvl-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# A second server for the same prefix gives up at once, so this is cheap.
-wineserver -p"${ORVL_WINESERVER_LINGER:-60}" >/dev/null 2>&1 || true
+# The server's first program starts Wine's own background programs, which
+# keep the standard output they were given for as long as the server lives:
+# the caller reading that output (gtest's listing) would wait for them. So a
+# new server gets them started here, with nothing to hold. A second server for
+# the same prefix gives up at once (status 2), so this is cheap.
+(
+  flock 9
+  # The server and Wine's programs must not inherit the lock.
+  if wineserver -p"${ORVL_WINESERVER_LINGER:-60}" </dev/null >/dev/null 2>&1 9>&-; then
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 exec wine "$@"
