@@ -8,6 +8,7 @@
 #include "core/message_line.h"
 #include "core/meta.h"
 #include "core/xml_attributes.h"
+#include "platform/win32/files.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -22,7 +23,7 @@ namespace {
 void lf_keepZeroCopy(const fs::path& path) {
     const fs::path copy = gf_zeroCopyPath(path);
     if (!copy.empty() && fs::exists(path))
-        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+        win32::copyFileOver(path, copy);
 }
 
 StandOptions lf_readLearnedOptions(const pugi::xml_node& parkpos, std::uint32_t firstNumber) {

@@ -4,6 +4,7 @@
 #include "core/time_utils.h"
 #include "core/version.h"
 #include "platform/win32/crash_hook.h"
+#include "platform/win32/files.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -55,9 +56,9 @@ void lf_rotateLogs(const std::string& path) {
     const std::string gen1 = stem + "0" + extension;
     const std::string gen2 = stem + "00" + extension;
     if (fs::exists(gen1))
-        fs::copy_file(gen1, gen2, fs::copy_options::overwrite_existing);
+        win32::copyFileOver(gen1, gen2);
     if (fs::exists(path))
-        fs::copy_file(path, gen1, fs::copy_options::overwrite_existing);
+        win32::copyFileOver(path, gen1);
 }
 
 // Hands the pending lines to the file. g_logMutex held. The stream is

@@ -8,6 +8,7 @@
 #include "platform/ui/ui.h"
 #include "support/park_airport_test.h"
 #include "traffic_client/rt_client.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ protected:
 };
 
 TEST_F(StockAndLearnedTest, MergeGivesTheExpectedStandsOptionsSettingsAndFactors) {
+    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     ASSERT_EQ(load("archive/stock/EHAM.xml"), "");
     EXPECT_TRUE(fs::exists("airports/park_airport.xml"));
 

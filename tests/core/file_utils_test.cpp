@@ -35,6 +35,7 @@ TEST_F(FileUtilsTest, WrittenTextHasCrLfLineEnds) {
 }
 
 TEST_F(FileUtilsTest, CreateInPlaceMakesANewFileAndReplacesAnOldOne) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     ASSERT_TRUE(gf_writeFile("new", "n.txt", true, WriteMode::createInPlace));
     EXPECT_EQ(readFile("n.txt"), "new\r\n");
     ASSERT_TRUE(gf_writeFile("second", "n.txt", false, WriteMode::createInPlace));

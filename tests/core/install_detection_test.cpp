@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,7 @@ TEST_F(InstallDetectionTest, NoInstallationAtAll) {
 // A place that cannot be probed (here a symbolic-link loop, which fails the
 // same way for every user) is logged and the next place is tried.
 TEST_F(InstallDetectionTest, ProbeErrorMovesOnToTheNextPlace) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     MSFS_2020.store(true);
     fs::create_directories(folders.local());
     fs::create_directory_symlink("Packages", folders.local() / "Packages");

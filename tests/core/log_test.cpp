@@ -1,6 +1,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,7 @@ struct CrashCase {
 class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(LogCrashTest, KeepsTheLastLines) {
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the parent cannot read the log it left");
     const auto died = [](int status) { return !::testing::ExitedWithCode(0)(status); };
     EXPECT_EXIT(
         {
@@ -149,6 +151,7 @@ TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
 // link into a folder that does not exist. Only the open fails, with code 40,
 // and every later write is a no-op.
 TEST_F(LogTest, OpenFailureThrowsCode40) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     fs::create_symlink("no_such_folder/Log.txt", "Log.txt");
     try {
         gf_openLog();

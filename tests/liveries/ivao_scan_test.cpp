@@ -5,6 +5,7 @@
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST_F(IvaoScanTest, WingletModelsNeedTheW) {
 }
 
 TEST_F(IvaoScanTest, RefusedSections) {
+    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     const std::string path = modelFolder("IVAO_A320", {"ok"});
     const std::string folder = path.substr(0, path.size() - std::string("/aircraft.cfg").size());
     struct Case {

@@ -13,7 +13,7 @@ class Win32Test : public test::FolderTest {};
 TEST_F(Win32Test, ShellFoldersFollowTheOverrides) {
     EXPECT_EQ(win32::SHGetFolderPath(26), folders.roaming());
     EXPECT_EQ(win32::SHGetFolderPath(28), folders.local());
-    EXPECT_TRUE(win32::SHGetFolderPath(5).empty());
+    EXPECT_TRUE(win32::SHGetFolderPath(0xFF).empty()); // no shell folder has this id
     EXPECT_EQ(g_dataFolder, folders.roaming() / "ORVL");
     EXPECT_EQ(g_parametersPath, folders.roaming() / "ORVL" / "parameters.xml");
     EXPECT_TRUE(gf_createDataFolder());

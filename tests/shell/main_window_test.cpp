@@ -10,6 +10,7 @@
 #include "shell/start_up.h"
 #include "support/shell_test.h"
 #include "platform/win32/environment.h"
+#include "support/process_limits.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
 // Not being able to make the lock is no proof of another copy: the program
 // runs, and says why it cannot tell on standard error and in its log.
 TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
+    ORVL_SKIP_ON_WINDOWS("the named mutex has no lock file there");
     lf_useHeadless();
     fs::create_directory("docs");
     fs::create_directories(folders.local() / "Local_$Orvalin$.lock");

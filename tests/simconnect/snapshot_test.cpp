@@ -4,6 +4,7 @@
 
 #include "platform/simconnect/snapshot.h"
 #include "platform/win32/environment.h"
+#include "support/process_limits.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -94,6 +95,7 @@ TEST_F(SnapshotTest, IsWrittenWhenAClientClosesItsConnection) {
 // The program's process ends without closing its connection: the last
 // picture is written all the same, and shows what the program left there.
 TEST_F(SnapshotTest, IsWrittenWhenTheProcessEnds) {
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the parent cannot read the file it left");
     test::writeFile("scenario.json",
                     R"({ "titles": ["T"], "snapshot": { "path": "world.json", "interval_s": 1000 } })");
     EXPECT_EXIT(

@@ -28,6 +28,10 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, m_previousHandler);
 }
 
+bool onWindows() {
+    return false;
+}
+
 bool canFork() {
     return true;
 }

@@ -25,9 +25,18 @@ private:
     void (*m_previousHandler)(int) = nullptr;
 };
 
+// Whether the tests run on Windows (under Wine), where a few things the
+// tests rely on differ (no symbolic links, death tests that start afresh).
+bool onWindows();
+
 // Runs body in a child process made by fork and answers its exit code, or
 // nothing when the child did not exit normally. Windows cannot fork.
 bool canFork();
 std::optional<int> runInChild(const std::function<int()>& body);
 
 } // namespace test
+
+// Skips the test on Windows, printing the reason.
+#define ORVL_SKIP_ON_WINDOWS(reason)                                                                       \
+    if (test::onWindows())                                                                                 \
+    GTEST_SKIP() << "on Windows: " << reason

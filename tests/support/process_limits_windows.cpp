@@ -10,6 +10,10 @@ FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 
 FileSizeLimit::~FileSizeLimit() = default;
 
+bool onWindows() {
+    return true;
+}
+
 bool canFork() {
     return false;
 }

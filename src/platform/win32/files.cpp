@@ -58,6 +58,10 @@ std::optional<std::size_t> readFileStart(const std::filesystem::path& path, unsi
     return got;
 }
 
+bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
 std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }

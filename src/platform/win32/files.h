@@ -26,6 +26,12 @@ std::optional<bool> createNewFile(const std::filesystem::path& path, std::string
 std::optional<std::size_t> readFileStart(const std::filesystem::path& path, unsigned char* out,
                                          std::size_t size, int& error);
 
+// std::filesystem::copy_file with overwrite_existing: true when copied, and
+// the file-system error of "copy_file" when not. libstdc++ on Windows takes
+// every existing target for the source itself (its file ids are all 0) and
+// refuses the copy; the system's copy is used there.
+bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // std::fopen of a path, with every character of its name.
 std::FILE* openFile(const std::filesystem::path& path, const char* mode);
 

@@ -47,6 +47,14 @@ std::optional<std::size_t> readFileStart(const std::filesystem::path& path, unsi
     return got;
 }
 
+bool copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE))
+        throw std::filesystem::filesystem_error(
+            "copy_file", from, to,
+            std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    return true;
+}
+
 std::FILE* openFile(const std::filesystem::path& path, const char* mode) {
     wchar_t wideMode[8] = {};
     for (std::size_t i = 0; mode[i] != 0 && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i)

@@ -24,6 +24,7 @@
 #include "traffic_client/traffic_reader.h"
 #include "traffic_client/weather_reader.h"
 #include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -88,11 +89,12 @@ void lf_writeLiveries(const fs::path& packages) {
 void lf_installSimulator(const fs::path& packages) {
     const fs::path file = fs::current_path().parent_path() / "simulator.json";
     writeFile(file, fmt::format(R"({{"simulator": 2020, "ground_elevation_ft": -11,
-                                    "packages": "{}", "running": true,
+                                    "packages": {}, "running": true,
                                     "user": {{"title": "Cessna Skyhawk Asobo", "atc_model": "C172",
                                               "atc_id": "PH-DEM", "lat": 52.3105, "lon": 4.7683,
                                               "heading_deg": 240, "on_ground": true}}}})",
-                                (packages / "Community").string()));
+                                // A JSON text: a Windows path's backslashes escaped.
+                                nlohmann::json(win32::textFromPath(packages / "Community")).dump()));
     simconnect::gf_installSimulator(simconnect::gf_loadScenario(file),
                                     std::make_shared<simconnect::SteadySimClock>());
 }
