@@ -37,9 +37,10 @@ def main():
         if case.find("skipped") is not None or status in ("notrun", "disabled"):
             c["skipped"] += 1
             out = case.findtext("system-out") or ""
-            reason = next((l.strip() for l in out.splitlines()
-                           if l.strip() and "Skipped" not in l and "SKIPPED" not in l
-                           and not l.startswith("[") and "Note:" not in l), "")
+            # GTEST_SKIP prints "FILE:LINE: Skipped" and then the reason.
+            lines = [l.strip() for l in out.splitlines()]
+            reason = next((lines[i + 1] for i, l in enumerate(lines[:-1])
+                           if l.endswith(": Skipped") and lines[i + 1]), "")
             skips[prog].append((name, reason))
         elif case.find("failure") is not None or status == "fail":
             c["failed"] += 1
