@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "support/test_folders.h"
 #include "support/process_limits.h"
+#include "platform/win32/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,16 @@ TEST_F(InstallDetectionTest, SubPathOfTheSelectedSimulator) {
     EXPECT_EQ(gf_simInstallSubPath("Community"), fs::path("/sim2020/Community"));
     MSFS_2020.store(false);
     EXPECT_EQ(gf_simInstallSubPath("Official2024"), fs::path("/sim2024/Official2024"));
+}
+
+// The stored folder is UTF-8 text; its letters beyond ASCII stay what they
+// are in the path (on Windows a plain conversion takes the text in the ANSI
+// code page).
+TEST_F(InstallDetectionTest, SubPathOfAFolderWithLettersBeyondAscii) {
+    MSFS_2020.store(true);
+    const fs::path stored = folders.root() / u8"J\u00fcrgen \u0141\u00f3d\u017a" / "Packages";
+    MSFS_INSTALL_PATH.store(win32::textFromPath(stored));
+    EXPECT_EQ(gf_simInstallSubPath("Community"), stored / "Community");
 }
 
 } // namespace
