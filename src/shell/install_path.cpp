@@ -3,6 +3,7 @@
 #include "core/folders.h"
 #include "core/message_line.h"
 #include "core/settings_file.h"
+#include "platform/win32/path_text.h"
 #include "shell/edit_boxes.h"
 
 #include <fmt/format.h>
@@ -56,7 +57,7 @@ void lf_newSimPath(StringParameter& setting, const std::string& text) {
         return;
     }
     std::error_code ec;
-    const bool exists = fs::exists(fs::path(text), ec);
+    const bool exists = fs::exists(win32::pathFromText(text), ec);
     if (ec) {
         lf_notCommunity();
         return;
@@ -68,16 +69,16 @@ void lf_newSimPath(StringParameter& setting, const std::string& text) {
     std::string parent;
     std::string last;
     lf_splitLast(text, parent, last);
-    if (fs::path(last).stem() == g_communityName) {
+    if (win32::pathFromText(last).stem() == g_communityName) {
         // The Community folder itself (or a file named like it): its parent
         // is the packages folder when that holds a Community folder.
-        if (lf_isFolder(fs::path(parent) / g_communityName))
+        if (lf_isFolder(win32::pathFromText(parent) / g_communityName))
             lf_storePath(setting, parent);
         else
             lf_notCommunity();
         return;
     }
-    if (lf_isFolder(fs::path(text) / g_communityName))
+    if (lf_isFolder(win32::pathFromText(text) / g_communityName))
         lf_storePath(setting, text);
     else
         lf_notCommunity();
