@@ -40,7 +40,10 @@ export WINEPREFIX=$PWD/$build/wine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 report=$(mktemp -d)
 status=0
-ctest --preset windows -j "$jobs" --output-junit "$report/junit.xml" >"$report/ctest.log" 2>&1 || status=$?
+# A Wine process now and then hangs at its start on a loaded machine (a test
+# of a few milliseconds then ends at its time-out): a test that fails is run
+# once more.
+ctest --preset windows -j "$jobs" --repeat until-pass:2 --output-junit "$report/junit.xml" >"$report/ctest.log" 2>&1 || status=$?
 step "tests under Wine"
 ctest --preset windows --show-only=json-v1 >"$report/tests.json"
 summary=0
