@@ -4,8 +4,9 @@
 #include "liveries/ivao_scan.h"
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
-#include "support/test_folders.h"
+#include "platform/win32/path_text.h"
 #include "support/process_limits.h"
+#include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,6 @@ TEST_F(IvaoScanTest, WingletModelsNeedTheW) {
 }
 
 TEST_F(IvaoScanTest, RefusedSections) {
-    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     const std::string path = modelFolder("IVAO_A320", {"ok"});
     const std::string folder = path.substr(0, path.size() - std::string("/aircraft.cfg").size());
     struct Case {
@@ -95,7 +95,9 @@ TEST_F(IvaoScanTest, RefusedSections) {
         std::string listed;
     };
     const std::vector<Case> cases = {
-        {lf_section(0, "A320 DLH", "missing"), folder + "/texture.missing [fltsim.0] does not exist"},
+        // The texture folder is joined with the platform's separator.
+        {lf_section(0, "A320 DLH", "missing"),
+         win32::textFromPath(win32::pathFromText(folder) / "texture.missing") + " [fltsim.0] does not exist"},
         {"[fltsim.0]\ntexture=ok\n", folder + " [fltsim.0] misses title"},
         {lf_section(0, "A320 DLH", "ok", "title=again\n"),
          folder + " [fltsim.0] has more than one title key"},
