@@ -44,4 +44,5 @@ match cxxMemberCallExpr(callee(cxxConversionDecl(ofClass(hasName("::std::filesys
 Q
 root=$(pwd)
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-query -p "$db" -f "$queries" 2>/dev/null |
-  sed -nE "s|^$root/(src/[^:]*:[0-9]+:[0-9]+): note: \"([a-z-]+)\" binds here|\1 \2|p" | sort -u -t: -k1,1 -k2,2n -k3,3n
+  sed -nE "s#^$root/(src/[^:]*:[0-9]+:[0-9]+): note: \"(text-to-path|text-into-path|path-to-text)\" binds here#\1 \2#p" |
+    sort -u -t: -k1,1 -k2,2n -k3,3n
