@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path g_learned = "airports/learned2024/simaddon/EHAM.xml";
+// With the platform's separators, as the program joins its folders.
+const fs::path g_learned = fs::path("airports/learned2024/simaddon/EHAM.xml").make_preferred();
 const std::string g_source = "airports/my_simaddon2024/EHAM.xml";
 
 // An airport file of two stands, A and B, each with one Monday option.
@@ -38,7 +39,6 @@ protected:
 };
 
 TEST_F(LearnedFileTest, AHandmadeFileReplacesTheStandsWhateverItsValue) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     learned(test::parameter("airport_name", "Schiphol") + test::parameter("handmade", "false"),
             "<parkpos id=\"H1\" latitude=\"52.3\" longitude=\"4.7\" radius=\"25\" />\n"
             "<parkpos id=\"H2\" latitude=\"52.4\" longitude=\"4.7\" radius=\"25\" />\n");
@@ -58,7 +58,6 @@ TEST_F(LearnedFileTest, AHandmadeFileReplacesTheStandsWhateverItsValue) {
 }
 
 TEST_F(LearnedFileTest, AHandmadeFileWithARepeatedIdIsRefusedWhole) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     learned(test::parameter("airport_name", "Schiphol") + test::parameter("handmade", "true"),
             "<parkpos id=\"H1\" latitude=\"52.3\" longitude=\"4.7\" radius=\"25\" />\n"
             "<parkpos id=\"H1\" latitude=\"52.4\" longitude=\"4.7\" radius=\"25\" />\n");
@@ -73,7 +72,6 @@ TEST_F(LearnedFileTest, AHandmadeFileWithARepeatedIdIsRefusedWhole) {
 }
 
 TEST_F(LearnedFileTest, AnUnreadableFileIsKeptAsItsZeroCopy) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     test::writeFile(g_learned, "<parameters><unclosed>");
     test::writeFile("airports/learned2024/simaddon/EHAM0.xml", "older copy");
     ASSERT_EQ(load(g_source), "");

@@ -3,9 +3,9 @@
 #include "airport_data/airport_folders.h"
 #include "airport_data/scan_results.h"
 #include "core/status_values.h"
-#include "support/scan_test.h"
 #include "platform/win32/environment.h"
 #include "support/process_limits.h"
+#include "support/scan_test.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,6 @@ protected:
 };
 
 TEST_F(OfflineLearningTest, CopiesTheFilesTheMakerCanLearn) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     generated("LOWW", "FlyTampa");
     link("LOWW");
     generated("LSZH", "unknown", "Nobody Inc", "");
@@ -61,7 +60,7 @@ TEST_F(OfflineLearningTest, CopiesTheFilesTheMakerCanLearn) {
     EXPECT_EQ(g_tbloCount.load(), 2);
     EXPECT_EQ(g_statusWindow.offlineLearningCount.load(), 2u);
     EXPECT_EQ(gf_statusText(&StatusWindowState::offlineLearningFolder), "TBLO2024");
-    EXPECT_TRUE(test::logHas("LOWW copied to TBLO2024/LOWW.xml\r\n"));
+    EXPECT_TRUE(test::logHas("LOWW copied to " + (fs::path("TBLO2024") / "LOWW.xml").string() + "\r\n"));
     EXPECT_TRUE(test::logHas("===> zip folder \"TBLO2024\", and mail to \"" + g_makerSupportAddress +
                              "\" please!\\n\r\n"));
 }

@@ -7,8 +7,8 @@
 #include "core/status_values.h"
 #include "platform/ui/ui.h"
 #include "support/park_airport_test.h"
-#include "traffic_client/rt_client.h"
 #include "support/process_limits.h"
+#include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ namespace {
 
 using ParkAirportLoadTest = test::ParkAirportTest;
 
-const fs::path g_stockLearned = "airports/learned2024/stock/EHAM.xml";
+// With the platform's separators, as the program joins its folders.
+const fs::path g_stockLearned = fs::path("airports/learned2024/stock/EHAM.xml").make_preferred();
 
 void lf_expectOption(const StandOption& option, std::uint32_t number, const char* airline, std::uint32_t day,
                      const char* hours, bool open, bool soft) {
@@ -46,7 +47,6 @@ protected:
 };
 
 TEST_F(StockAndLearnedTest, MergeGivesTheExpectedStandsOptionsSettingsAndFactors) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     ASSERT_EQ(load("archive/stock/EHAM.xml"), "");
     EXPECT_TRUE(fs::exists("airports/park_airport.xml"));
 
