@@ -28,8 +28,12 @@ def main():
     counts = collections.OrderedDict()
     skips = collections.defaultdict(list)
     failures = collections.defaultdict(list)
+    # A test run again after a failure (ctest --repeat) counts once, with its
+    # last result.
+    last = {}
     for case in ET.parse(sys.argv[2]).getroot().iter("testcase"):
-        name = case.get("name")
+        last[case.get("name")] = case
+    for name, case in last.items():
         prog = program.get(name, "(other)")
         c = counts.setdefault(prog, collections.Counter())
         status = case.get("status", "")
