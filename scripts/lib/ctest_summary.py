@@ -28,12 +28,8 @@ def main():
     counts = collections.OrderedDict()
     skips = collections.defaultdict(list)
     failures = collections.defaultdict(list)
-    # A test run again after a failure (ctest --repeat) counts once, with its
-    # last result.
-    last = {}
     for case in ET.parse(sys.argv[2]).getroot().iter("testcase"):
-        last[case.get("name")] = case
-    for name, case in last.items():
+        name = case.get("name")
         prog = program.get(name, "(other)")
         c = counts.setdefault(prog, collections.Counter())
         status = case.get("status", "")
