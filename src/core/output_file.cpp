@@ -1,4 +1,5 @@
 #include "core/output_file.h"
+#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,9 +69,10 @@ bool OutputFile::open(const std::filesystem::path& path, Create create) {
     if (lf_refusesFiles())
         return fail(EROFS);
     errno = 0;
-    // "x": the C library's exclusive creation (O_EXCL), which also refuses
-    // to follow a link that stands at the path.
-    m_file = std::fopen(path.c_str(), create == Create::exclusive ? "wbx" : "wb");
+    // "x": exclusive creation (O_EXCL), which also refuses to follow a link
+    // that stands at the path. Through the platform, which opens the path
+    // with every character of its name.
+    m_file = win32::openFile(path, create == Create::exclusive ? "wbx" : "wb");
     return m_file != nullptr || fail(errno);
 }
 

@@ -6,6 +6,7 @@
 #include "support/message_text.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ struct CrashCase {
 class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(LogCrashTest, KeepsTheLastLines) {
-    const auto died = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the parent cannot read the log it left");
+    const auto died = [](int status) { return !::testing::ExitedWithCode(0)(status); };
     EXPECT_EXIT(
         {
             gf_openLog();
@@ -157,6 +159,7 @@ TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
 // link into a folder that does not exist. Only the open fails, with code 40,
 // and every later write is a no-op.
 TEST_F(LogTest, OpenFailureThrowsCode40) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     fs::create_symlink("no_such_folder/Log.txt", "Log.txt");
     try {
         gf_openLog();
