@@ -106,12 +106,13 @@ struct DiskFault {
     int error;
     std::function<void()> begin;
     std::function<void()> end;
+    bool fileSizeLimit; // only where the platform limits file sizes
 };
 
 const DiskFault kDiskFaults[] = {
-    {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }},
-    {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }},
-    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize},
+    {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }, false},
+    {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }, false},
+    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize, true},
 };
 
 // One writer of this file, asked to write t.txt (or new.txt, which is not
@@ -162,6 +163,8 @@ class FailingWriteTest : public test::FolderTest,
 // caller's message.
 TEST_P(FailingWriteTest, LeavesTheOldFileAndNotesWhy) {
     const auto& [writer, fault] = GetParam();
+    if (fault.fileSizeLimit && !test::canLimitFileSize())
+        GTEST_SKIP() << "no per-process file size limit here; the injected faults stand in for it";
     writeFile("t.txt", "old content");
     writeFile("source.bin", std::string(1 << 20, 's'));
     const auto before = lf_filesHere();

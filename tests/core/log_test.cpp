@@ -4,9 +4,9 @@
 #include "core/write_failure.h"
 #include "support/file_size_limit.h"
 #include "support/message_text.h"
+#include "support/process_limits.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
-#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ struct CrashCase {
 class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(LogCrashTest, KeepsTheLastLines) {
-    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the parent cannot read the log it left");
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the "
+                         "parent cannot read the log it left");
     const auto died = [](int status) { return !::testing::ExitedWithCode(0)(status); };
     EXPECT_EXIT(
         {
@@ -190,14 +191,15 @@ struct LogFault {
     std::function<void(std::uintmax_t used, std::uintmax_t room)> begin;
     std::function<void()> end;
     const char* reason;
+    bool fileSizeLimit; // only where the platform limits file sizes
 };
 
 const LogFault kLogFaults[] = {
     {"Injected",
      [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
-     [] { gf_clearWriteFault(); }, "No space left on device"},
+     [] { gf_clearWriteFault(); }, "No space left on device", false},
     {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { test::limitFileSize(used + room); },
-     [] { test::unlimitFileSize(); }, "File too large"},
+     [] { test::unlimitFileSize(); }, "File too large", true},
 };
 
 void PrintTo(const LogFault& fault, std::ostream* out) {
@@ -206,6 +208,10 @@ void PrintTo(const LogFault& fault, std::ostream* out) {
 
 class LogFailureTest : public test::FolderTest, public ::testing::WithParamInterface<LogFault> {
 protected:
+    void SetUp() override {
+        if (GetParam().fileSizeLimit && !test::canLimitFileSize())
+            GTEST_SKIP() << "no per-process file size limit here; the injected fault stands in for it";
+    }
     void TearDown() override {
         GetParam().end();
         FolderTest::TearDown();

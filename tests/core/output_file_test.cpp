@@ -1,4 +1,6 @@
 #include "core/output_file.h"
+#include "platform/win32/environment.h"
+#include "support/process_limits.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -78,16 +80,18 @@ struct FaultVariableCase {
 class FaultVariableTest : public test::FolderTest, public ::testing::WithParamInterface<FaultVariableCase> {
 protected:
     void TearDown() override {
-        ::unsetenv(g_writeFaultVariable);
+        win32::unsetEnvironment(g_writeFaultVariable);
         FolderTest::TearDown();
     }
 };
 
 TEST_P(FaultVariableTest, InjectsWhatItNames) {
     const FaultVariableCase& c = GetParam();
+    if (*c.value == '\0')
+        ORVL_SKIP_ON_WINDOWS("its C run time removes a variable that is set to an empty text");
     // The trigger of a fault that strikes once a file exists: this one does.
     test::writeFile("trigger", "");
-    ::setenv(g_writeFaultVariable, c.value, 1);
+    win32::setEnvironment(g_writeFaultVariable, c.value);
     EXPECT_EQ(gf_injectWriteFaultFromEnvironment(), c.accepted);
     OutputFile file;
     if (!file.open("t.txt")) {

@@ -7,14 +7,14 @@
 #include "core/write_failure.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/environment.h"
 #include "platform/win32/named_mutex.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
-#include "support/shell_test.h"
-#include "platform/win32/environment.h"
 #include "support/process_limits.h"
 #include "support/roaming_folder.h"
+#include "support/shell_test.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -122,14 +122,14 @@ TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
 TEST_F(EntryTest, ALogThatCannotBeMadeIsShownInTheWindowBeforeTheProgramEnds) {
     lf_useHeadless();
     fs::create_directory("docs");
-    ::setenv(g_writeFaultVariable, "EROFS", 1);
+    win32::setEnvironment(g_writeFaultVariable, "EROFS");
     const auto pause = g_exitTimings.systemErrorPause;
     g_exitTimings.systemErrorPause = 20ms;
     ::testing::internal::CaptureStderr();
     const int code = wWinMain(ui::Backend::headless);
     const std::string said = ::testing::internal::GetCapturedStderr();
     g_exitTimings.systemErrorPause = pause;
-    ::unsetenv(g_writeFaultVariable);
+    win32::unsetEnvironment(g_writeFaultVariable);
     lf_waitForWorkers();
     const std::string told = "sys error 40: Failed to write file Log.txt (Read-only file system)";
     EXPECT_EQ(code, 1);
