@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 
+std::string g_instanceMutexName = "Local\\$Orvalin$";
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
 std::atomic<bool> g_threadsLeftRunning{false};

@@ -42,7 +42,10 @@ void lf_waitForWorkers() {
 // The whole program runs in these tests: it starts from a clean exit state
 // and message line, whatever the tests before it left (FolderTest puts both
 // back before each test).
-class EntryTest : public test::FolderTest {};
+class EntryTest : public test::FolderTest {
+protected:
+    void SetUp() override { test::ownInstanceMutex(); }
+};
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     test::writeFile("Log.txt", "the running instance's log\r\n");

@@ -10,9 +10,9 @@
 #include "service_emulator/faults.h"
 #include "shell/exit_sequence.h"
 #include "shell/traffic_run.h"
+#include "support/process_limits.h"
 #include "support/program_run.h"
 #include "traffic/traffic.h"
-#include "support/process_limits.h"
 
 #include <fmt/format.h>
 
@@ -172,6 +172,7 @@ TEST_F(RunEndToEndTest, ACloseDuringARestartsExitEndsTheProgram) {
 // thread in the claim of the first file's titles until the exit has run, so
 // the close comes while the walk has files left.
 TEST_F(RunEndToEndTest, ACloseDuringTheLiveriesScanEndsItAndLeavesNoThread) {
+    ORVL_SKIP_ON_WINDOWS("the test finds the scan's thread by its name in /proc, which Windows lacks");
     constexpr int kFiles = 300;
     constexpr int kSections = 4;
     const auto package = folders.root() / "packages" / "Community" / "aig-aitraffic-oci-held";

@@ -1,4 +1,5 @@
 #include "program_run.h"
+#include "shell_test.h"
 
 #include "../../core/support/data_base_text.h"
 #include "core/airports.h"
@@ -12,6 +13,8 @@
 #include "platform/simconnect/sim_clock.h"
 #include "platform/simconnect/simulator.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
@@ -23,8 +26,6 @@
 #include "traffic_client/rt_client.h"
 #include "traffic_client/traffic_reader.h"
 #include "traffic_client/weather_reader.h"
-#include "platform/win32/environment.h"
-#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -137,6 +138,7 @@ void ProgramRunTest::SetUp() {
     downloads.put("release/version.json", "10.7.1\r\n");
     downloads.put("dbase.zip", zipBytes({{"dbase.xml", dataBaseText("")}}));
     win32::setEnvironment("ORVL_UI", "headless");
+    ownInstanceMutex();
     gf_resetStatusWindow();
     // The pauses of the exit sequence, short: the link still gets a few
     // frames to send the removals.
