@@ -100,7 +100,7 @@ void lf_giveUp(int errorNumber) {
     // working folder is now; the hook must not append to the file after
     // this either.
     g_logOpen.store(false, std::memory_order_release);
-    const fs::path path = s_crashPath[0] != '\0' ? fs::path(s_crashPath) : fs::path(kLogPath);
+    const fs::path path = s_crashPath[0] != '\0' ? win32::pathFromText(s_crashPath) : fs::path(kLogPath);
     s_crashPath[0] = '\0';
     std::error_code ec;
     if (s_writtenBytes == 0)

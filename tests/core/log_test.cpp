@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/output_file.h"
 #include "core/write_failure.h"
+#include "platform/win32/path_text.h"
 #include "support/file_size_limit.h"
 #include "support/message_text.h"
 #include "support/process_limits.h"
@@ -284,6 +285,29 @@ TEST_P(LogFailureTest, ARotationOnAFullDiskKeepsEveryGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LogFailureTest, ::testing::ValuesIn(kLogFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The log is cut back at the path it was opened at, kept as UTF-8 text for
+// the crash hook: in a folder named with letters beyond ASCII (a user
+// "Jürgen" on Windows) that text must be read back as UTF-8, or the cut
+// misses the file and half a line stays.
+TEST_F(LogTest, ALogThatFillsTheDiskInAFolderNamedBeyondAsciiEndsWithAWholeLine) {
+    const fs::path folder = win32::pathFromText("J\u00fcrgen \u03a9");
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    gf_openLog();
+    gf_logLine("a whole line");
+    gf_flushLog();
+    const std::string whole = readFile("Log.txt");
+    test::StderrPipe stderrPipe;
+    gf_injectWriteFault(ENOSPC, 10);
+    gf_logLine("a line too long for the room that is left");
+    gf_flushLog();
+    gf_closeLog();
+    gf_clearWriteFault();
+    stderrPipe.take();
+    EXPECT_EQ(readFile("Log.txt"), whole);
+    EXPECT_TRUE(g_writeFailed.load());
+}
 
 TEST(ExceptionsTest, Texts) {
     EXPECT_STREQ(orv::UserErrorException(41, "abc").what(), "41: abc");
