@@ -4,10 +4,9 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/wake.h"
 
-#include <cerrno>
 #include <mutex>
-#include <poll.h>
 
 namespace ui {
 
@@ -43,8 +42,7 @@ std::vector<headless::PaintOp> lf_paintNow() {
 class HeadlessBackend : public detail::BackendImpl {
 public:
     Backend kind() const override { return Backend::headless; }
-    bool create(const WindowSpec&, int wakeFd) override {
-        m_wakeFd = wakeFd;
+    bool create(const WindowSpec&, int) override {
         m_paintPending = true;
         return true;
     }
@@ -54,11 +52,7 @@ public:
     void invalidate(const Rect&) override { m_paintPending = true; }
     void applyTopmost(bool) override {}
     void applyPosition(Point) override {}
-    void wait() override {
-        pollfd fd{m_wakeFd, POLLIN, 0};
-        while (m_wakeFd >= 0 && ::poll(&fd, 1, -1) < 0 && errno == EINTR) {
-        }
-    }
+    void wait() override { detail::waitForWake(); }
     void flushPaint() override {
         if (!m_paintPending)
             return;
@@ -69,7 +63,6 @@ public:
     }
 
 private:
-    int m_wakeFd = -1;
     bool m_paintPending = false;
 };
 
