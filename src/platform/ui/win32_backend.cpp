@@ -228,10 +228,10 @@ public:
         else if (control.kind == detail::ControlKind::pushButton)
             style = kPushButtonStyle;
         const auto caption = lf_toWide(control.caption);
-        HWND widget = CreateWindowExW(0, windowClass, caption ? caption->c_str() : L"", style, control.rect.left,
-                                      control.rect.top, right - control.rect.left, bottom - control.rect.top,
-                                      m_window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)),
-                                      m_instance, nullptr);
+        HWND widget =
+            CreateWindowExW(0, windowClass, caption ? caption->c_str() : L"", style, control.rect.left,
+                            control.rect.top, right - control.rect.left, bottom - control.rect.top, m_window,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), m_instance, nullptr);
         if (!widget)
             return;
         SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
@@ -274,7 +274,8 @@ public:
 
     void applyTopmost(bool topmost) override {
         if (m_window)
-            SetWindowPos(m_window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetWindowPos(m_window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE);
     }
 
     void applyPosition(Point position) override {
