@@ -227,6 +227,10 @@ public:
             style = kCheckBoxStyle;
         else if (control.kind == detail::ControlKind::pushButton)
             style = kPushButtonStyle;
+        else if (right < control.rect.right)
+            // A box without it takes only what fits its width: one cut short
+            // scrolls instead, so that it takes no less than the full box.
+            style |= ES_AUTOHSCROLL;
         const auto caption = lf_toWide(control.caption);
         HWND widget =
             CreateWindowExW(0, windowClass, caption ? caption->c_str() : L"", style, control.rect.left,
