@@ -65,6 +65,16 @@ std::wstring lf_windowText(HWND window) {
     return text;
 }
 
+// One font for the painted texts and the controls: the system's font for
+// dialogs, whose 13-pixel line fits the 16-pixel edit boxes and whose texts
+// end before the next control at the panel's fixed places. (A device
+// context's default font, the bold system font, is 16 pixels high, which an
+// edit box cuts at the bottom, and its labels run into the controls beside
+// them.)
+HGDIOBJ lf_font() {
+    return GetStockObject(DEFAULT_GUI_FONT);
+}
+
 COLORREF lf_colorref(Colour colour) {
     return RGB(redOf(colour), greenOf(colour), blueOf(colour));
 }
@@ -109,10 +119,14 @@ class GdiPainter : public Painter {
 public:
     GdiPainter(HDC dc, GdiObjects& objects) : m_dc(dc), m_objects(objects) {
         m_oldPen = SelectObject(m_dc, GetStockObject(BLACK_PEN));
+        m_oldFont = SelectObject(m_dc, lf_font());
         SetBkMode(m_dc, TRANSPARENT);
         SetTextAlign(m_dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     }
-    ~GdiPainter() override { SelectObject(m_dc, m_oldPen); }
+    ~GdiPainter() override {
+        SelectObject(m_dc, m_oldFont);
+        SelectObject(m_dc, m_oldPen);
+    }
     GdiPainter(const GdiPainter&) = delete;
     GdiPainter& operator=(const GdiPainter&) = delete;
 
@@ -145,6 +159,7 @@ private:
     HDC m_dc;
     GdiObjects& m_objects;
     HGDIOBJ m_oldPen;
+    HGDIOBJ m_oldFont;
 };
 
 LRESULT CALLBACK lf_editProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
@@ -238,7 +253,7 @@ public:
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(control.id)), m_instance, nullptr);
         if (!widget)
             return;
-        SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(lf_font()), FALSE);
         if (control.kind == detail::ControlKind::edit) {
             // The box's own procedure, kept where the replacement finds it.
             const LONG_PTR own = GetWindowLongPtrW(widget, GWLP_WNDPROC);
