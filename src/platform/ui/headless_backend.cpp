@@ -42,7 +42,8 @@ std::vector<headless::PaintOp> lf_paintNow() {
 class HeadlessBackend : public detail::BackendImpl {
 public:
     Backend kind() const override { return Backend::headless; }
-    bool create(const WindowSpec&, int) override {
+    bool create(const WindowSpec&, int wakeFd) override {
+        m_wakeFd = wakeFd;
         m_paintPending = true;
         return true;
     }
@@ -52,7 +53,7 @@ public:
     void invalidate(const Rect&) override { m_paintPending = true; }
     void applyTopmost(bool) override {}
     void applyPosition(Point) override {}
-    void wait() override { detail::waitForWake(); }
+    void wait() override { detail::waitForWake(m_wakeFd); }
     void flushPaint() override {
         if (!m_paintPending)
             return;
@@ -63,6 +64,7 @@ public:
     }
 
 private:
+    int m_wakeFd = -1;
     bool m_paintPending = false;
 };
 

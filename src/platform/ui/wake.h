@@ -1,42 +1,38 @@
-// Inside the window layer: how another thread, or the system asking the
-// program to close, wakes the GUI thread. Not for use outside platform/ui.
+// Inside the window layer: how the GUI thread is woken. Every cross-thread
+// post wakes it, and so does a close signal (SIGINT, SIGTERM; on Windows a
+// console's Ctrl+C or close), whose handler may do nothing else.
 //
-// Every cross-thread change queues an event in the layer and then calls
-// wake(); the GUI thread, woken in its back end's wait(), runs the queue. On
-// Linux the wake-up is one byte written to a pipe, which a signal handler may
-// also do; on Windows it is an event object (the headless back end waits on
-// it) and a message posted to the main window (which the Win32 message loop
-// waits on), and the close request comes from a console control handler,
-// which runs on a thread of its own.
+// Linux: a pipe, made once and kept for the process's life so that the
+// signal handler can always write to it; FLTK watches its read end. Windows:
+// an auto-reset event, which needs no descriptor, for the headless back end;
+// the Win32 back end waits for messages instead, so a wake-up also posts one
+// to its window.
 #pragma once
 
 namespace ui::detail {
 
-// Makes what wake() needs; once per process, kept to its end.
+// Makes the wake-up once; later calls do nothing.
 void makeWake();
-// Wakes the GUI thread: any thread, and on Linux the signal handler.
+// Wakes the GUI thread; any thread, and safe in a signal handler.
 void wake();
-// Called by the GUI thread before it runs the queue: wake-ups from before
-// this call are used up, later ones wake it again.
+// Takes what woke the GUI thread, so that the next wait blocks again.
 void drainWake();
-// Blocks until wake() is called (the headless back end's wait).
-void waitForWake();
-// The read end of the wake pipe, for a toolkit that watches file
-// descriptors; -1 where there is none (Windows).
-int wakeFd();
-// Answers whether the system asked the program to close (SIGINT, SIGTERM,
-// a console's Ctrl+C or close) since the last call.
+// The descriptor a back end watches for wake-ups, -1 where there is none.
+int wakeDescriptor();
+// Blocks until a wake-up (descriptor from wakeDescriptor).
+void waitForWake(int descriptor);
+// SIGINT and SIGTERM become a close request: they set the flag and wake.
+void installCloseSignals();
+// Whether a close signal came since the last call.
 bool takeCloseSignal();
-// Turns the system's close requests into a wake-up with takeCloseSignal()
-// set.
-void installCloseSignalHandlers();
 
 #ifdef _WIN32
-// The window that the wake message is posted to (a HWND), or null; set by
+// The window (a HWND) that a wake-up posts kWakeMessage to, or null; set by
 // the Win32 back end while its window exists.
 void setWakeWindow(void* window);
-// The message posted to that window; it carries nothing.
-inline constexpr unsigned kWakeMessage = 0x0400 + 1; // WM_USER + 1
+// WM_USER + 1: the main window's class is the program's own, so the range
+// from WM_USER is free; the message carries nothing.
+inline constexpr unsigned kWakeMessage = 0x0400 + 1;
 #endif
 
 } // namespace ui::detail

@@ -1,5 +1,6 @@
 // The back-end-neutral half of the window layer: the model of the window and
-// its controls, the queue of changes for the GUI thread and the message loop.
+// its controls, the queue of changes for the GUI thread and the message
+// loop. How the GUI thread is woken is the platform's (wake.h).
 
 #include "platform/ui/backend.h"
 #include "platform/ui/wake.h"
@@ -234,7 +235,7 @@ bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend 
     }
     layer.quit.store(false);
     layer.handlers = std::move(handlers);
-    if (!layer.backend->create(shape, detail::wakeFd())) {
+    if (!layer.backend->create(shape, detail::wakeDescriptor())) {
         layer.backend.reset();
         layer.handlers = {};
         return false;
@@ -481,7 +482,7 @@ void moveWindow(Point position) {
 }
 
 void installSignalHandlers() {
-    detail::installCloseSignalHandlers();
+    detail::installCloseSignals();
 }
 
 } // namespace ui

@@ -1,6 +1,3 @@
-// The GUI thread's wake-up on Linux: a non-blocking pipe, written by every
-// cross-thread post and by the handler of SIGINT and SIGTERM.
-
 #include "platform/ui/wake.h"
 
 #include <atomic>
@@ -14,25 +11,19 @@
 namespace ui::detail {
 namespace {
 
-// The pipe is made once and kept for the process's life so that the signal
-// handler can always write to it. Lock-free atomics, so the signal handler
-// may touch them.
+// Lock-free atomics, so the signal handler may touch them.
 int g_wakeRead = -1;
 std::atomic<int> g_wakeWrite{-1};
 std::atomic<bool> g_closeSignalled{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void lf_writeWakeByte(char byte) {
-    const int fd = g_wakeWrite.load();
-    if (fd >= 0) {
-        // A full pipe already guarantees a wake-up; the result is of no use.
-        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
-    }
-}
-
 extern "C" void lf_onCloseSignal(int) {
     g_closeSignalled.store(true);
-    lf_writeWakeByte('s');
+    const int fd = g_wakeWrite.load();
+    if (fd >= 0) {
+        const char byte = 's';
+        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+    }
 }
 
 } // namespace
@@ -49,7 +40,12 @@ void makeWake() {
 }
 
 void wake() {
-    lf_writeWakeByte('w');
+    const int fd = g_wakeWrite.load();
+    if (fd >= 0) {
+        const char byte = 'w';
+        // A full pipe already guarantees a wake-up; the result is of no use.
+        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
+    }
 }
 
 void drainWake() {
@@ -58,21 +54,17 @@ void drainWake() {
     }
 }
 
-void waitForWake() {
-    pollfd fd{g_wakeRead, POLLIN, 0};
-    while (g_wakeRead >= 0 && ::poll(&fd, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-int wakeFd() {
+int wakeDescriptor() {
     return g_wakeRead;
 }
 
-bool takeCloseSignal() {
-    return g_closeSignalled.exchange(false);
+void waitForWake(int descriptor) {
+    pollfd fd{descriptor, POLLIN, 0};
+    while (descriptor >= 0 && ::poll(&fd, 1, -1) < 0 && errno == EINTR) {
+    }
 }
 
-void installCloseSignalHandlers() {
+void installCloseSignals() {
     makeWake();
     struct sigaction action {};
     action.sa_handler = lf_onCloseSignal;
@@ -80,6 +72,10 @@ void installCloseSignalHandlers() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool takeCloseSignal() {
+    return g_closeSignalled.exchange(false);
 }
 
 } // namespace ui::detail
