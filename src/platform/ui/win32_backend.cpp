@@ -6,7 +6,7 @@
 // procedure is replaced, so that Enter reaches the box's own handler instead
 // of the control (which would only beep). Every Win32 call on the window
 // happens on the GUI thread; other threads reach it through the layer's
-// queue and a posted wake message (wake_win32.cpp).
+// queue and a posted wake message (wake_windows.cpp).
 //
 // Text is UTF-8 in the layer and UTF-16 at every Win32 call.
 
@@ -174,8 +174,8 @@ public:
         m_instance = GetModuleHandleW(nullptr);
         const auto title = lf_toWide(shape.title);
         // The class is named after the window, as the program's title is
-        // its class name.
-        m_className = title && !title->empty() ? *title : L"ORVL";
+        // its class name; a class needs a name.
+        m_className = title && !title->empty() ? *title : L"MainWindow";
         m_clientWidth = shape.clientWidth;
         m_clientHeight = shape.clientHeight;
         m_background = CreateSolidBrush(lf_colorref(shape.background));
