@@ -204,6 +204,13 @@ else
   fail "WM_APP + 5 posted to the window did not arrive"
 fi
 
+# What another thread stores and invalidates is painted.
+echo "error" >&5
+if wait_for '^painted the error' 10; then ok "a band invalidated by another thread was painted"; else fail "a band invalidated by another thread was not painted"; fi
+shot error
+expect_pixel "$png" 860 465 $red "message band after the error"
+expect_pixel "$png" 860 420 $black "parking band beside it"
+
 echo "moving the window:"
 # Held by its caption, the window is in the system's own move loop; what
 # another thread posts meanwhile still reaches the program.
@@ -223,6 +230,7 @@ if [ "$px $py" = "70 80" ]; then ok "the window moved by the mouse is at $px,$py
 cx=$((cx + 30)) cy=$((cy + 20)) bx=$((bx + 30)) by=$((by + 20))
 shot moved
 expect_pixel "$png" 411 100 $red "simulator light after the move"
+expect_pixel "$png" 860 465 $red "message band after the move"
 
 echo "closing:"
 xin click "$bx" "$by"

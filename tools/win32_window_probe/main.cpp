@@ -13,7 +13,9 @@
 //                reports the user: "command ID", "enter ID TEXT", "close"
 //                (which ends it with exit code 0). Standard input takes
 //                "post N" (WM_APP + N through the layer, from another
-//                thread) and "winpost N" (PostMessageW to the window).
+//                thread), "winpost N" (PostMessageW to the window) and
+//                "error" (the message band turns red, invalidated from
+//                another thread).
 //   headless     with ORVL_UI=headless: the automatic choice, 100 posts
 //                from another thread and the quit after them.
 //   console      a raised SIGTERM, then the console's Ctrl+C (SIGINT to
@@ -46,6 +48,8 @@ constexpr ui::Colour black = ui::rgb(0, 0, 0), white = ui::rgb(255, 255, 255), r
                      blue = ui::rgb(153, 204, 255), grey = ui::rgb(160, 160, 160);
 
 int g_failures = 0;
+// Set by the thread that reads standard input; the message band shows it.
+std::atomic<bool> g_error{false};
 
 void lf_print(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -111,7 +115,7 @@ void lf_paint(ui::Painter& p) {
     p.fillRect({0, 28, 880, 112}, black);
     p.fillRect({0, 112, 880, 392}, blue);
     p.fillRect({0, 392, 880, 448}, black);
-    p.fillRect({0, 448, 880, 476}, green);
+    p.fillRect({0, 448, 880, 476}, g_error ? red : green);
     p.line({0, 28}, {880, 28}, white);
     p.line({0, 392}, {880, 392}, white);
     p.line({0, 140}, {880, 140}, black);
@@ -304,6 +308,8 @@ int lf_window(int x, int y) {
             g_phase = 2;
             lf_print("ready");
         }
+        if (g_error)
+            lf_print("painted the error");
     };
     handlers.command = [](std::uint16_t id) {
         lf_print("command " + std::to_string(id));
@@ -336,7 +342,8 @@ int lf_window(int x, int y) {
     });
     // "post N" on standard input: another thread posts WM_APP + N through
     // the layer (while the script holds the window by its caption, too);
-    // "winpost N": with PostMessageW to the window. Detached: it may be
+    // "winpost N": with PostMessageW to the window; "error": the message
+    // band turns red, invalidated from that thread. Detached: it may be
     // blocked in a read when the process ends.
     std::thread([] {
         char line[64];
@@ -346,6 +353,11 @@ int lf_window(int x, int y) {
             else if (std::strncmp(line, "winpost ", 8) == 0)
                 // As another program would: to the window, past the layer.
                 PostMessageW(lf_mainWindow(), kApp + static_cast<UINT>(std::atoi(line + 8)), 0, 0);
+            else if (std::strncmp(line, "error", 5) == 0) {
+                // As the message line does: store, then invalidate the band.
+                g_error = true;
+                ui::invalidate({0, 448, 880, 476});
+            }
     }).detach();
     const int code = ui::runMessageLoop();
     ui::destroyMainWindow();
