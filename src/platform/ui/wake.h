@@ -4,7 +4,9 @@
 //
 // Linux: a pipe, made once and kept for the process's life so that the
 // signal handler can always write to it; FLTK watches its read end. Windows:
-// an auto-reset event, which needs no descriptor.
+// an auto-reset event, which needs no descriptor, for the headless back end;
+// the Win32 back end waits for messages instead, so a wake-up also posts one
+// to its window.
 #pragma once
 
 namespace ui::detail {
@@ -23,5 +25,14 @@ void waitForWake(int descriptor);
 void installCloseSignals();
 // Whether a close signal came since the last call.
 bool takeCloseSignal();
+
+#ifdef _WIN32
+// The window (a HWND) that a wake-up posts kWakeMessage to, or null; set by
+// the Win32 back end while its window exists.
+void setWakeWindow(void* window);
+// WM_USER + 1: the main window's class is the program's own, so the range
+// from WM_USER is free; the message carries nothing.
+inline constexpr unsigned kWakeMessage = 0x0400 + 1;
+#endif
 
 } // namespace ui::detail

@@ -210,14 +210,14 @@ bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend 
     detail::makeWake();
     if (backend == Backend::automatic) {
         const char* choice = std::getenv("ORVL_UI");
-        backend = (choice && std::strcmp(choice, "headless") == 0) ? Backend::headless : Backend::fltk;
-        if (backend == Backend::fltk) {
-            layer.backend = detail::makeFltkBackend();
-            if (!layer.backend)
-                backend = Backend::headless;
-        }
-    } else if (backend == Backend::fltk) {
-        layer.backend = detail::makeFltkBackend();
+        if (!choice || std::strcmp(choice, "headless") != 0)
+            layer.backend = detail::makeWindowedBackend();
+        if (!layer.backend)
+            backend = Backend::headless;
+    } else if (backend != Backend::headless) {
+        // The other platform's back end is not built here.
+        if (backend == detail::windowedBackend())
+            layer.backend = detail::makeWindowedBackend();
         if (!layer.backend)
             return false;
     }
