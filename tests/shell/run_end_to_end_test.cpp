@@ -88,7 +88,6 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
 // alone moves the clock. Each aircraft's newest buffered sample (the fifth
 // slice, 24 s after the first) is then due exactly 2400 ticks after that.
 TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
-    ORVL_SKIP_ON_WINDOWS("the test waits in vain under Wine; the cause is not yet known");
     addFault("/v4/traffic:delay=5000,times=1");
     g_trafficRunWaits.trafficPasses = 10; // 1 s
     const std::uint32_t startTick = g_tick.load();
@@ -111,7 +110,6 @@ TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
 // the exit sequence waits for the login to end (within its grace) and logs
 // out, and no reader starts.
 TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
-    ORVL_SKIP_ON_WINDOWS("the test waits in vain under Wine; the cause is not yet known");
     addFault("/v4/auth:delay=3000,times=1");
     g_exitTimings.loginGrace = 30s;
     start();
