@@ -10,6 +10,7 @@
 #include "service_emulator/faults.h"
 #include "shell/exit_sequence.h"
 #include "shell/traffic_run.h"
+#include "support/process_limits.h"
 #include "support/program_run.h"
 #include "traffic/traffic.h"
 
@@ -48,6 +49,7 @@ protected:
 // before the restart resets its state, or it would go on into a main loop
 // of its own beside the new run's.
 TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMainLoop) {
+    ORVL_SKIP_ON_WINDOWS("the test counts the threads by name in /proc, which Windows lacks");
     addFault("/v4/traffic:answer=401,times=2");
     // The program's own wait for the first traffic (15 s): longer than the
     // exit's wait for the run's threads, so a start-up thread the exit gives
@@ -170,6 +172,7 @@ TEST_F(RunEndToEndTest, ACloseDuringARestartsExitEndsTheProgram) {
 // thread in the claim of the first file's titles until the exit has run, so
 // the close comes while the walk has files left.
 TEST_F(RunEndToEndTest, ACloseDuringTheLiveriesScanEndsItAndLeavesNoThread) {
+    ORVL_SKIP_ON_WINDOWS("the test finds the scan's thread by its name in /proc, which Windows lacks");
     constexpr int kFiles = 300;
     constexpr int kSections = 4;
     const auto package = folders.root() / "packages" / "Community" / "aig-aitraffic-oci-held";

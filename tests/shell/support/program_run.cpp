@@ -1,4 +1,5 @@
 #include "program_run.h"
+#include "shell_test.h"
 
 #include "../../core/support/data_base_text.h"
 #include "core/airports.h"
@@ -12,6 +13,8 @@
 #include "platform/simconnect/sim_clock.h"
 #include "platform/simconnect/simulator.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
@@ -87,11 +90,12 @@ void lf_writeLiveries(const fs::path& packages) {
 void lf_installSimulator(const fs::path& packages) {
     const fs::path file = fs::current_path().parent_path() / "simulator.json";
     writeFile(file, fmt::format(R"({{"simulator": 2020, "ground_elevation_ft": -11,
-                                    "packages": "{}", "running": true,
+                                    "packages": {}, "running": true,
                                     "user": {{"title": "Cessna Skyhawk Asobo", "atc_model": "C172",
                                               "atc_id": "PH-DEM", "lat": 52.3105, "lon": 4.7683,
                                               "heading_deg": 240, "on_ground": true}}}})",
-                                (packages / "Community").string()));
+                                // A JSON text: a Windows path's backslashes escaped.
+                                nlohmann::json(win32::textFromPath(packages / "Community")).dump()));
     simconnect::gf_installSimulator(simconnect::gf_loadScenario(file),
                                     std::make_shared<simconnect::SteadySimClock>());
 }
@@ -159,7 +163,8 @@ void ProgramRunTest::SetUp() {
     lf_installSimulator(packages);
     downloads.put("release/version.json", "10.7.1\r\n");
     downloads.put("dbase.zip", zipBytes({{"dbase.xml", dataBaseText("")}}));
-    ::setenv("ORVL_UI", "headless", 1);
+    win32::setEnvironment("ORVL_UI", "headless");
+    ownInstanceMutex();
     gf_resetStatusWindow();
     // The pauses of the exit sequence, short: the link still gets a few
     // frames to send the removals.

@@ -7,10 +7,12 @@
 #include "core/time_utils.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/files.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/status_window.h"
 #include "support/message_text.h"
+#include "support/process_limits.h"
 #include "traffic/park_airport.h"
 #include "traffic_client/rt_client.h"
 
@@ -50,6 +52,13 @@ void lf_clearWindowLeftovers() {
 }
 
 } // namespace
+
+void ownInstanceMutex() {
+    if (!onWindows())
+        return;
+    static const std::string own = fmt::format("{}.test{}", g_instanceMutexName, win32::processId());
+    g_instanceMutexName = own;
+}
 
 void ShellTest::SetUp() {
     ASSERT_TRUE(gf_createDataFolder());

@@ -13,6 +13,12 @@
 
 namespace test {
 
+// On Windows, gives this test process a single-instance mutex of its own,
+// for a test that runs the whole program (wWinMain): there a named mutex is
+// one for the whole session, and the tests run side by side. (On Linux its
+// lock file is in each test's own local folder already, under its real name.)
+void ownInstanceMutex();
+
 struct ExitRequest {
     ExitReason reason = ExitReason::notYetSet;
     std::uint32_t delay = 0;
