@@ -167,8 +167,12 @@ TEST_F(EntryTest, TheCloseButtonEndsTheProgramThroughTheExitSequence) {
     lf_useHeadless();
     fs::create_directory("docs");
     std::jthread user([] {
-        // The user waits for the start-up to finish, then closes.
-        for (int i = 0; i < 6000 && !(ui::hasMainWindow() && ui::isEnabled(MAX_LIVE.controlId)); ++i)
+        // The user waits for the start-up to stop at its error, then closes.
+        const auto errorShown = [] {
+            std::lock_guard lock(g_messageLine.mutex);
+            return !g_messageLine.error.empty();
+        };
+        for (int i = 0; i < 6000 && !(ui::hasMainWindow() && errorShown()); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();
