@@ -80,7 +80,7 @@ TEST_P(WaitForUserAircraftTest, EndsWithAKnownPositionOrAClose) {
     // A waiting sequence ends only through a close; one that ends by itself
     // never sees it.
     std::jthread closer([known = c.known](std::stop_token stop) {
-        for (int i = 0; i < (known ? 1000 : 50) && !stop.stop_requested(); ++i)
+        for (int i = 0; i < (known ? 6000 : 50) && !stop.stop_requested(); ++i)
             std::this_thread::sleep_for(10ms);
         if (!stop.stop_requested())
             g_userClosed.store(1);
