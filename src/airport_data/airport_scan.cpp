@@ -28,7 +28,6 @@
 #include <deque>
 #include <future>
 #include <iterator>
-#include <stop_token>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -90,7 +89,7 @@ public:
         const int workers = std::max(1, g_taskLimit.load() - 1);
         m_workers.reserve(static_cast<std::size_t>(workers));
         for (int i = 0; i < workers; ++i)
-            m_workers.emplace_back([this](std::stop_token stop) { work(stop); });
+            m_workers.emplace_back([this] { work(); });
     }
     TaskPool(const TaskPool&) = delete;
     TaskPool& operator=(const TaskPool&) = delete;
@@ -98,8 +97,10 @@ public:
         for (std::future<void>& future : m_futures)
             if (future.valid())
                 future.wait();
-        for (std::jthread& worker : m_workers)
-            worker.request_stop();
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
         m_queued.notify_all();
     }
 
@@ -132,14 +133,14 @@ public:
     }
 
 private:
-    void work(std::stop_token stop) {
+    void work() {
         pthread_setname_np(pthread_self(), "AirportScan");
         try {
             for (;;) {
                 std::packaged_task<void()> task;
                 {
                     std::unique_lock lock(m_mutex);
-                    m_queued.wait(lock, stop, [this] { return !m_queue.empty(); });
+                    m_queued.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
                     if (m_queue.empty())
                         return; // stopped
                     task = std::move(m_queue.front());
@@ -154,9 +155,12 @@ private:
     }
 
     std::deque<std::future<void>> m_futures; // walking thread only
-    std::mutex m_mutex;                      // guards m_queue
-    std::condition_variable_any m_queued;
+    // A flag under the mutex ends the workers: a wait on a stop token can
+    // sleep through the stop with the Windows build's standard library.
+    std::mutex m_mutex; // guards m_queue and m_stopping
+    std::condition_variable m_queued;
     std::deque<std::packaged_task<void()>> m_queue;
+    bool m_stopping = false;
     std::vector<std::jthread> m_workers; // last: stopped and joined first
 };
 

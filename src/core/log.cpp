@@ -60,7 +60,11 @@ std::uintmax_t s_writtenBytes = 0;
 std::string s_untoldFailure;
 // Wakes the flusher when the first line after a flush arrives, and when a
 // failure waits to be told.
-std::condition_variable_any s_flushWake;
+std::condition_variable s_flushWake;
+// Ends the flusher. A flag under g_logMutex, not the thread's stop token:
+// with the Windows build's standard library a wait on a stop token can
+// sleep through the stop, and the close then hangs in the join.
+bool s_flusherStopping = false;
 // Defined last, so it ends before the objects above are destroyed.
 std::jthread s_flusher;
 
@@ -185,14 +189,17 @@ void lf_putText(std::string_view text) {
 // waits; a burst of lines costs one write.
 constexpr auto kFlushDelay = std::chrono::milliseconds(250);
 
-void lf_flushLoop(const std::stop_token& stop) {
+void lf_flushLoop() {
     std::unique_lock lock(g_logMutex);
     const auto work = [] {
         return s_pendingSize.load(std::memory_order_relaxed) > 0 || !s_untoldFailure.empty();
     };
-    while (s_flushWake.wait(lock, stop, work)) {
+    for (;;) {
+        s_flushWake.wait(lock, [&work] { return work() || s_flusherStopping; });
+        if (!work())
+            break; // stopped, nothing waits
         // A failure is told at once: the lines it cost are lost anyway.
-        s_flushWake.wait_for(lock, stop, kFlushDelay, [] { return !s_untoldFailure.empty(); });
+        s_flushWake.wait_for(lock, kFlushDelay, [] { return !s_untoldFailure.empty() || s_flusherStopping; });
         lf_flushLocked();
         if (!s_untoldFailure.empty()) {
             lock.unlock();
@@ -203,10 +210,10 @@ void lf_flushLoop(const std::stop_token& stop) {
     lf_flushLocked();
 }
 
-void lf_flusher(std::stop_token stop) {
+void lf_flusher() {
     pthread_setname_np(pthread_self(), "LogFlush");
     try {
-        lf_flushLoop(stop);
+        lf_flushLoop();
     } catch (...) {
         gf_reportException("lf_flusher");
     }
@@ -283,6 +290,7 @@ void gf_openLog() {
         s_pendingSize.store(0);
         s_writtenBytes = 0;
         s_untoldFailure.clear();
+        s_flusherStopping = false;
         lf_rememberCrashPath();
         g_logOpen.store(true, std::memory_order_release);
     }
@@ -303,7 +311,11 @@ void gf_closeLog() {
     // The flusher takes g_logMutex itself, so it ends before the lock is
     // taken here; it flushes what is pending on its way out.
     if (s_flusher.joinable()) {
-        s_flusher.request_stop();
+        {
+            std::lock_guard lock(g_logMutex);
+            s_flusherStopping = true;
+        }
+        s_flushWake.notify_all();
         s_flusher.join();
     }
     {

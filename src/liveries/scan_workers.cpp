@@ -11,7 +11,7 @@ ScanWorkers::ScanWorkers(int count) {
     m_threads.reserve(static_cast<std::size_t>(count < 1 ? 1 : count));
     for (int i = 0; i < (count < 1 ? 1 : count); ++i) {
         try {
-            m_threads.emplace_back([this](std::stop_token stop) { work(stop); });
+            m_threads.emplace_back([this] { work(); });
         } catch (const std::system_error& e) {
             gf_logError(fmt::format("livery scan worker {} could not start: {}", i + 1, e.what()));
         }
@@ -22,10 +22,13 @@ ScanWorkers::ScanWorkers(int count) {
 }
 
 ScanWorkers::~ScanWorkers() {
-    // A stop request wakes a waiting worker; the jthreads join as the
-    // vector goes.
-    for (auto& thread : m_threads)
-        thread.request_stop();
+    // The stop wakes every waiting worker; the threads join as the vector
+    // goes.
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
     m_threads.clear();
 }
 
@@ -35,7 +38,7 @@ void ScanWorkers::run(std::function<void()> task) {
     m_wake.notify_one();
 }
 
-void ScanWorkers::work(std::stop_token stop) {
+void ScanWorkers::work() {
     pthread_setname_np(pthread_self(), "LiveryScan");
     for (;;) {
         std::function<void()> task;
@@ -43,7 +46,7 @@ void ScanWorkers::work(std::stop_token stop) {
             std::unique_lock lock(m_mutex);
             // Stop only once the queue is empty: every handed-over task runs
             // and counts itself out.
-            m_wake.wait(lock, stop, [this] { return !m_tasks.empty(); });
+            m_wake.wait(lock, [this] { return !m_tasks.empty() || m_stopping; });
             if (m_tasks.empty())
                 return;
             task = std::move(m_tasks.front());

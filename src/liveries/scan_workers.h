@@ -31,10 +31,14 @@ public:
     void run(std::function<void()> task);
 
 private:
-    void work(std::stop_token stop);
+    void work();
 
+    // A plain flag and condition variable, not a stop token: waits on a
+    // stop token can sleep through the stop with the Windows build's
+    // standard library, and the join then hangs.
     std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks; // guarded by m_mutex
+    bool m_stopping = false;                   // guarded by m_mutex
     std::vector<std::jthread> m_threads;
 };

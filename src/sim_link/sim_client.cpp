@@ -19,7 +19,6 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <thread>
 
@@ -43,12 +42,13 @@ public:
     TimerResolution& operator=(const TimerResolution&) = delete;
 };
 
-// Sleeps a second between two open attempts; a stop request wakes it at once.
+// Sleeps a second between two open attempts, looking for a stop request
+// every 20 ms. Not a wait on the stop token: with the Windows build's
+// standard library such a wait can sleep through the stop.
 void lf_waitOneSecond(const std::stop_token& stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop, 1s, [] { return false; });
+    const auto end = std::chrono::steady_clock::now() + 1s;
+    while (!stop.stop_requested() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
 }
 
 // Dispatches every millisecond until the stop is requested (true) or the

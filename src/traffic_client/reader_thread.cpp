@@ -86,9 +86,8 @@ void gf_startReaderThread(std::jthread& slot, const char* name, RtClient& client
         slot.join();
         client.stop.store(false);
     }
-    slot = std::jthread([name, &client, fn](std::stop_token token) {
+    slot = std::jthread([name, fn] {
         pthread_setname_np(pthread_self(), name);
-        std::stop_callback onStop(token, [&client] { client.requestStop(); });
         fn();
     });
 }

@@ -6,8 +6,10 @@
 // program at its next 30-second check.
 //
 // Threads: each reader runs on a std::jthread of its own, named after the
-// reader; a stop request on that thread raises the client's stop flag, which
-// also wakes a pausing reader.
+// reader, and ends on its client's stop flag (RtClient::requestStop, which
+// also wakes a pausing reader). The thread's own stop token is not used: a
+// stop callback can miss its wake-up with the Windows build's standard
+// library.
 #pragma once
 
 #include "traffic_client/rt_client.h"
@@ -38,6 +40,6 @@ void gf_runReaderFrame(const ReaderFrame& frame) noexcept;
 // missing handle (a fault of this machine) and a request abandoned because
 // the reader stops say nothing about the service and leave it.
 void gf_noteServiceAnswer(std::atomic<std::uint8_t>& unanswered, RtTransfer outcome, const RtClient& client);
-// Starts fn on a jthread named name whose stop request raises client's stop
-// flag. The thread in slot is joined first when one ran before.
+// Starts fn on a jthread named name; client.requestStop() ends it. The
+// thread in slot is joined first when one ran before.
 void gf_startReaderThread(std::jthread& slot, const char* name, RtClient& client, void (*fn)());

@@ -264,7 +264,7 @@ void gf_startTrafficReader() {
 void gf_stopTrafficReader() {
     if (!g_trafficReaderThread.joinable())
         return;
-    g_trafficReaderThread.request_stop();
+    g_rtTrafficClient.requestStop();
     g_trafficReaderThread.join();
 }
 

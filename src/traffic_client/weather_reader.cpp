@@ -255,6 +255,6 @@ void gf_startWeatherReader() {
 void gf_stopWeatherReader() {
     if (!g_weatherReaderThread.joinable())
         return;
-    g_weatherReaderThread.request_stop();
+    g_rtWeatherClient.requestStop();
     g_weatherReaderThread.join();
 }
