@@ -28,47 +28,25 @@ limit=${ORVL_DEMO_SECONDS:-90}
 lf_layOutDemoFolder "$demo" "$bin"
 
 # The traffic service: four flights around Schiphol, reported from two
-# minutes ago on; a professional key, so the program may ask for history.
-now=$(date +%s)
-cat >"$demo/traffic.json" <<EOF
-{
-  "clock": {"start": $now, "rate": 1},
-  "rrl": 2000, "wrrl": 2000, "server": "demo emulator", "staleSeconds": 120,
-  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
-  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
-  "flights": [
-    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
+# minutes ago on (a professional key, so the program may ask for history);
+# the embedded simulator with the user aircraft at a stand at Schiphol.
+lf_writeScenarios "$demo" "demo emulator" \
+  '{"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
      "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
-                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]},
-    {"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
+                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]}' \
+  '{"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
      "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
-                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]},
-    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
+                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]}' \
+  '{"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
      "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
-                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]},
-    {"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
+                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]}' \
+  '{"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
      "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
-                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}
-  ]
-}
-EOF
-
-# The embedded simulator: the user aircraft at a stand at Schiphol.
-cat >"$demo/simulator.json" <<EOF
-{
-  "simulator": 2020,
-  "ground_elevation_ft": -11,
-  "packages": "packages/Community",
-  "running": true,
-  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
-            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
-  "snapshot": { "path": "world.json", "interval_s": 1 }
-}
-EOF
+                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}'
 
 # The service emulator on a free loopback port.
 export no_proxy=127.0.0.1,localhost

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The program folder of the demo, laid out for a run against the built-in
-# stand-ins, and the service emulator serving it; sourced by scripts/demo.sh
-# and scripts/soak.sh.
+# stand-ins, the scenarios of the emulated service and simulator, and the
+# service emulator serving it; sourced by scripts/demo.sh, scripts/soak.sh
+# and the checks that run the program against the emulators.
 #
 # lf_layOutDemoFolder DEMO BIN makes, under the folder DEMO (emptied first):
 # program/ (reference data made from data/, docs), downloads/ (the data-base
@@ -96,6 +97,42 @@ EOF
 EOF
   key="DEMO-KEY-$(date +%s)"
   printf '{"License":"%s"}' "$key" >"$demo/roaming/InsideSystems/RealTraffic.lic"
+}
+
+# lf_writeScenarios DEMO SERVER FLIGHT... writes the scenarios of a run in the
+# folder DEMO: traffic.json for the service emulator (its clock from now on,
+# the demo's service key, Schiphol's QNH, the server name SERVER and the
+# flights, each a JSON object as the emulator reads it) and simulator.json
+# for the embedded simulator (MSFS 2020, the user aircraft at a stand at
+# Schiphol, the installed aircraft of packages/Community, a world snapshot
+# each second in world.json).
+lf_writeScenarios() {
+  local demo=$1 server=$2 now flight separator=""
+  shift 2
+  now=$(date +%s)
+  {
+    cat <<EOF
+{
+  "clock": {"start": $now, "rate": 1},
+  "rrl": 2000, "wrrl": 2000, "server": "$server", "staleSeconds": 120,
+  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
+  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
+  "flights": [
+EOF
+    for flight in "$@"; do
+      printf '%s    %s' "$separator" "$flight"
+      separator=$',\n'
+    done
+    printf '\n  ]\n}\n'
+  } >"$demo/traffic.json"
+  cat >"$demo/simulator.json" <<EOF
+{
+  "simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/Community", "running": true,
+  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
+            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
+  "snapshot": { "path": "world.json", "interval_s": 1 }
+}
+EOF
 }
 
 # lf_startEmulator DEMO BIN starts BIN's service emulator on a free loopback
