@@ -157,6 +157,12 @@ log=$demo/program/Log.txt
 
 alive() { kill -0 "$app" 2>/dev/null; }
 ended() { ! alive; }
+# Where the program's threads wait, for the report of a program that got
+# stuck (winedbg takes half a minute for it on a busy machine).
+threads() {
+  echo "--- orvl.exe's threads:"
+  timeout 120 winedbg --command "bt all" 2>/dev/null | "$python" "$project/scripts/lib/wine_backtrace.py" "$exe" || true
+}
 # The window: its outer rectangle, the client area and the close button, on
 # the screen. Wine draws the frame: a border on every side, the caption on top.
 shown() { xwininfo -name ORVL >"$work/window" 2>/dev/null && grep -q 'Map State: IsViewable' "$work/window"; }
@@ -311,7 +317,10 @@ EOF
 # the condition: the window repaints its panel over them before they repaint
 # themselves (it has no WS_CLIPCHILDREN), so a screenshot may fall between.
 cat "$work/bands" "$work/texts" "$work/controls" "$work/ticks" >"$work/running"
-grab_until 120 <"$work/running" || echo "  (not all shown within 120 s; the last screenshot follows)"
+if ! grab_until 120 <"$work/running"; then
+  echo "  (not all shown within 120 s; the last screenshot follows)"
+  threads
+fi
 keep window
 convert "$work/screen.ppm" "$out/orvl_wine_window_screen.png"
 # The small icon stands at the left of the caption, the only green there.
@@ -351,10 +360,7 @@ if ! wait_until 60 ended; then
   grab
   keep not_closed
   fail "the program still runs 60 s after the close button (screenshot orvl_wine_not_closed.png)"
-  # Where its threads wait, for the report.
-  timeout 120 winedbg --command "bt all" 2>&1 | awk '/^Backtracing for thread/ { show = /orvl\.exe/ } show' >"$work/threads" || true
-  echo "--- orvl.exe's threads:"
-  cat "$work/threads"
+  threads
   kill "$app"
 fi
 code=0
