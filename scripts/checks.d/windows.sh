@@ -40,9 +40,11 @@ export WINEPREFIX=$PWD/$build/wine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 report=$(mktemp -d)
 status=0
-# A Wine process now and then hangs at its start on a loaded machine (a test
-# of a few milliseconds then ends at its time-out): a test that fails is run
-# once more.
+# Under Wine a wake-up between the mingw-w64 posix threads (std::mutex,
+# std::condition_variable) is now and then lost, more often on a loaded
+# machine: a test whose threads meet then hangs until its time-out (a few in
+# a thousand; a pool of threads made and joined in a loop shows it outside
+# the program too). A test that fails is run once more.
 ctest --preset windows -j "$jobs" --repeat until-pass:2 --output-junit "$report/junit.xml" >"$report/ctest.log" 2>&1 || status=$?
 step "tests under Wine"
 ctest --preset windows --show-only=json-v1 >"$report/tests.json"

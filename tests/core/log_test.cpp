@@ -96,7 +96,7 @@ TEST_F(LogTest, OrdinaryLinesReachTheFileWithoutAFlush) {
     gf_openLog();
     gf_logLine("ordinary");
     bool found = false;
-    for (int i = 0; i < 400 && !found; ++i) {
+    for (int i = 0; i < 2400 && !found; ++i) {
         found = readFile("Log.txt").find("ordinary\r\n") != std::string::npos;
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

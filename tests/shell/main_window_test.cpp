@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/start_up.h"
 #include "support/process_limits.h"
+#include "support/program_run.h"
 #include "support/roaming_folder.h"
 #include "support/shell_test.h"
 
@@ -34,17 +35,24 @@ void lf_useHeadless() {
     win32::setEnvironment("ORVL_UI", "headless");
 }
 
+// The waits below bound only a run that never gets there: a minute, for any
+// busy machine.
 void lf_waitForWorkers() {
-    for (int i = 0; i < 500 && g_activeThreads.load() > 0; ++i)
+    for (int i = 0; i < 6000 && g_activeThreads.load() > 0; ++i)
         std::this_thread::sleep_for(10ms);
 }
 
 // The whole program runs in these tests: it starts from a clean exit state
 // and message line, whatever the tests before it left (FolderTest puts both
-// back before each test).
+// back before each test), and what the run leaves (the readers' stop flags
+// raised by its exit among them) is cleared as the test ends.
 class EntryTest : public test::FolderTest {
 protected:
     void SetUp() override { test::ownInstanceMutex(); }
+    void TearDown() override {
+        test::clearRunState();
+        FolderTest::TearDown();
+    }
 };
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
@@ -100,7 +108,7 @@ TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
     fs::create_directory("docs");
     fs::create_directories(folders.local() / "Local_$Orvalin$.lock");
     std::jthread user([] {
-        for (int i = 0; i < 500 && !ui::hasMainWindow(); ++i)
+        for (int i = 0; i < 6000 && !ui::hasMainWindow(); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();
@@ -159,8 +167,12 @@ TEST_F(EntryTest, TheCloseButtonEndsTheProgramThroughTheExitSequence) {
     lf_useHeadless();
     fs::create_directory("docs");
     std::jthread user([] {
-        // The user waits for the start-up to finish, then closes.
-        for (int i = 0; i < 500 && !(ui::hasMainWindow() && ui::isEnabled(MAX_LIVE.controlId)); ++i)
+        // The user waits for the start-up to stop at its error, then closes.
+        const auto errorShown = [] {
+            std::lock_guard lock(g_messageLine.mutex);
+            return !g_messageLine.error.empty();
+        };
+        for (int i = 0; i < 6000 && !(ui::hasMainWindow() && errorShown()); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();

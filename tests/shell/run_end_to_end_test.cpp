@@ -78,7 +78,7 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
 
     close();
     EXPECT_EQ(finish(60s), 0);
-    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 10s)) << g_activeThreads.load();
+    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 60s)) << g_activeThreads.load();
     EXPECT_EQ(logCount("No traffic in this region?"), 0u);
 }
 
@@ -88,7 +88,6 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
 // alone moves the clock. Each aircraft's newest buffered sample (the fifth
 // slice, 24 s after the first) is then due exactly 2400 ticks after that.
 TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
-    ORVL_SKIP_ON_WINDOWS("the test waits in vain under Wine; the cause is not yet known");
     addFault("/v4/traffic:delay=5000,times=1");
     g_trafficRunWaits.trafficPasses = 10; // 1 s
     const std::uint32_t startTick = g_tick.load();
@@ -111,7 +110,6 @@ TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
 // the exit sequence waits for the login to end (within its grace) and logs
 // out, and no reader starts.
 TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
-    ORVL_SKIP_ON_WINDOWS("the test waits in vain under Wine; the cause is not yet known");
     addFault("/v4/auth:delay=3000,times=1");
     g_exitTimings.loginGrace = 30s;
     start();
@@ -120,8 +118,10 @@ TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
     close();
     EXPECT_EQ(finish(60s), 0);
     // The service answers the login 3 s after it was asked, whether or not
-    // the program is still there (a close just before the login asks none).
-    waitFor([this] { return served("/v4/auth") == 1; }, 10s);
+    // the program is still there (a close just before the login asks none),
+    // and records a request only after its answer went out: the logout's
+    // record may come a moment after the program ended.
+    waitFor([this] { return served("/v4/auth") == 1 && served("/v4/deauth") == 1; }, 60s);
     EXPECT_EQ(served("/v4/deauth"), served("/v4/auth"));
     EXPECT_EQ(served("/v4/nearestmetar"), 0u);
     EXPECT_EQ(served("/v4/weather"), 0u);

@@ -80,7 +80,7 @@ TEST_P(WaitForUserAircraftTest, EndsWithAKnownPositionOrAClose) {
     // A waiting sequence ends only through a close; one that ends by itself
     // never sees it.
     std::jthread closer([known = c.known](std::stop_token stop) {
-        for (int i = 0; i < (known ? 1000 : 50) && !stop.stop_requested(); ++i)
+        for (int i = 0; i < (known ? 6000 : 50) && !stop.stop_requested(); ++i)
             std::this_thread::sleep_for(10ms);
         if (!stop.stop_requested())
             g_userClosed.store(1);
@@ -114,8 +114,7 @@ protected:
         g_trafficRunWaits = TrafficRunWaits{20ms, 20ms, 20ms, 20ms, 10, 20ms, 10, 20ms, 10};
         MSFS_2020.store(true);
         g_serviceKey = test::g_testServiceKey;
-        g_rtTransferLimits.connectSeconds = 2;
-        g_rtTransferLimits.totalSeconds = 2;
+        test::roomyTransferLimits();
         g_loginRefusalWaitMs = 20;
         g_airports = {Airport{"EHAM", "AMS", 52.3086, 4.7639, -11.0}};
         std::filesystem::create_directories(g_airportsFolder);

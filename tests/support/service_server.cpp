@@ -50,6 +50,18 @@ void defaultTransferLimits() {
     g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
 }
 
+void roomyTransferLimits() {
+    g_rtTransferLimits.connectSeconds = 60;
+    g_rtTransferLimits.totalSeconds = 60;
+    g_rtTransferLimits.logoutSeconds = 60;
+}
+
+void hangingServiceLimits() {
+    g_rtTransferLimits.connectSeconds = 1;
+    g_rtTransferLimits.totalSeconds = 1;
+    g_rtTransferLimits.logoutSeconds = 1;
+}
+
 ServiceServer::ServiceServer(const nlohmann::json& scenario) {
     if (const char* previous = std::getenv(g_serviceUrlVariable))
         m_previousUrl = previous;

@@ -182,6 +182,7 @@ TEST_F(ServiceTest, KeyIsFormEncodedAndNeverLoggedOrShown) {
 }
 
 TEST_F(ServiceTest, HangingLoginEndsWithinItsTimeOut) {
+    test::hangingServiceLimits();
     server.faults().add(emu::hangFault("/v4/auth"));
     gf_authenticateRt(); // returns: the total time-out ends the transfer
     EXPECT_TRUE(g_rtWeatherClient.guid.empty());

@@ -124,6 +124,29 @@ void lf_layOutProgramFolder(const fs::path& packages) {
 
 } // namespace
 
+void clearRunState() {
+    g_simClientThread = std::jthread();
+    g_startUpThread = std::jthread();
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
+    simconnect::gf_uninstallSimulator();
+    gf_resetSimLink();
+    gf_resetTraffic();
+    gf_resetRtClient(g_rtTrafficClient);
+    g_rtTrafficClient.resetOwnFields();
+    gf_resetRtClient(g_rtWeatherClient);
+    g_rtWeatherClient.resetOwnFields();
+    gf_clearLiveryIndex();
+    gf_clearDataBase();
+    gf_resetStatusWindow();
+    g_airports.clear();
+    g_airportsLoaded = false;
+    g_referenceDataLoaded.store(false);
+    endExit();
+    g_exitTimings = ExitTimings{};
+    g_trafficRunWaits = TrafficRunWaits{};
+}
+
 void ProgramRunTest::SetUp() {
     // The entry joins every thread of the program before it returns, but
     // one that did not end in time is left to the end of the process; in a
@@ -131,6 +154,9 @@ void ProgramRunTest::SetUp() {
     // These tests count start-up threads, so they begin without any.
     ASSERT_TRUE(waitFor([] { return threadsNamed("StartUp") == 0; }, std::chrono::seconds(30)))
         << "a start-up thread of an earlier test still runs";
+    // A stop flag left raised by an earlier run abandons this run's first
+    // request.
+    clearRunState();
     const fs::path packages = folders.root() / "packages";
     lf_layOutProgramFolder(packages);
     lf_writeLiveries(packages);
@@ -155,27 +181,7 @@ void ProgramRunTest::TearDown() {
             std::abort();
         }
     }
-    // What a process end would have done, and the state a run leaves.
-    g_simClientThread = std::jthread();
-    g_startUpThread = std::jthread();
-    gf_stopWeatherReader();
-    gf_stopTrafficReader();
-    simconnect::gf_uninstallSimulator();
-    gf_resetSimLink();
-    gf_resetTraffic();
-    gf_resetRtClient(g_rtTrafficClient);
-    g_rtTrafficClient.resetOwnFields();
-    gf_resetRtClient(g_rtWeatherClient);
-    g_rtWeatherClient.resetOwnFields();
-    gf_clearLiveryIndex();
-    gf_clearDataBase();
-    gf_resetStatusWindow();
-    g_airports.clear();
-    g_airportsLoaded = false;
-    g_referenceDataLoaded.store(false);
-    endExit();
-    g_exitTimings = ExitTimings{};
-    g_trafficRunWaits = TrafficRunWaits{};
+    clearRunState();
     FolderTest::TearDown();
 }
 

@@ -75,6 +75,15 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
+    // An exit the test asked for reports on a thread of its own, which a
+    // busy machine may start late: waited for here, so that its report does
+    // not reach a later test. A request that took the flag set the reason;
+    // a flag a test raised by hand, or a sequence of its own, calls no
+    // observer.
+    for (int i = 0; i < 6000 && !s_exitSeen.load() && g_exitSequence == lf_observeExit &&
+                    g_exitInProgress.load() != 0 && g_exitReason.load() != ExitReason::notYetSet;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ui::destroyMainWindow();
     // The test ends, as it began, with a reset run: what it put into the run
     // (a park airport marked loaded) would otherwise meet a whole-program
@@ -86,7 +95,12 @@ void ShellTest::TearDown() {
 }
 
 std::optional<ExitRequest> ShellTest::exitRequest() {
-    for (int i = 0; i < 100 && !s_exitSeen.load(); ++i)
+    // A second's look for a request that may come from another thread; one
+    // that took the exit flag has started the exit thread, which is waited
+    // for as long as a busy machine may take to run it.
+    for (int i = 0; i < 100 && !s_exitSeen.load() && g_exitInProgress.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && !s_exitSeen.load() && g_exitInProgress.load() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!s_exitSeen.load())
         return std::nullopt;

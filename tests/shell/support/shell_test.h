@@ -29,8 +29,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The exit requested since the test began, waiting a little for the
-    // exit thread to report it; nullopt when none came.
+    // The exit requested since the test began, waiting for the exit thread
+    // to report it; nullopt when none came within a second.
     static std::optional<ExitRequest> exitRequest();
     // The information and the error text of the message line.
     static std::string information();

@@ -51,11 +51,16 @@ void LinkTest::SetUp() {
 void LinkTest::TearDown() {
     {
         // Each exit is recorded on a thread of its own: one the test asked
-        // for is waited for, and the list is emptied under the lock, so no
-        // recording meets the list's destruction at the process's end.
+        // for is waited for, however late a busy machine starts it, and the
+        // list is emptied under the lock, so no recording lands in a later
+        // test's list or meets the list's destruction at the process's end.
+        // A request that took the flag set the reason; a flag a test raised
+        // by hand started no thread.
         std::unique_lock lock(l_exitMutex);
-        l_exitWake.wait_for(lock, std::chrono::seconds(1),
-                            [] { return g_exitInProgress.load() == 0 || !l_exits.empty(); });
+        l_exitWake.wait_for(lock, std::chrono::seconds(60), [] {
+            return g_exitInProgress.load() == 0 || g_exitReason.load() == ExitReason::notYetSet ||
+                   !l_exits.empty();
+        });
         l_exits.clear();
         g_exitInProgress.store(0);
     }
@@ -104,7 +109,7 @@ std::vector<SimEvent> LinkTest::takeEvents() {
 
 std::vector<ExitRequest> LinkTest::exitRequests(std::size_t count) {
     std::unique_lock lock(l_exitMutex);
-    l_exitWake.wait_for(lock, std::chrono::seconds(1), [count] { return l_exits.size() >= count; });
+    l_exitWake.wait_for(lock, std::chrono::seconds(60), [count] { return l_exits.size() >= count; });
     return l_exits;
 }
 
