@@ -70,34 +70,15 @@ fi
 lf_prepare() {
   demo=$work/$1
   lf_layOutDemoFolder "$demo" "$bin"
-  local now
-  now=$(date +%s)
-  cat >"$demo/traffic.json" <<EOF
-{
-  "clock": {"start": $now, "rate": 1},
-  "rrl": 2000, "wrrl": 2000, "server": "full disk check", "staleSeconds": 120,
-  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
-  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
-  "flights": [
-    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
+  lf_writeScenarios "$demo" "full disk check" \
+    '{"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
      "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
-                {"t": 900, "lat": 51.30, "lon": 4.10, "alt": 25000, "gs": 420, "track": 200}]},
-    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
+                {"t": 900, "lat": 51.30, "lon": 4.10, "alt": 25000, "gs": 420, "track": 200}]}' \
+    '{"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
      "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
      "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
-                {"t": 900, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]}
-  ]
-}
-EOF
-  cat >"$demo/simulator.json" <<EOF
-{
-  "simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/Community", "running": true,
-  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
-            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
-  "snapshot": { "path": "world.json", "interval_s": 1 }
-}
-EOF
+                {"t": 900, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]}'
   export no_proxy=127.0.0.1,localhost
   lf_startEmulator "$demo" "$bin"
   program=$demo/program

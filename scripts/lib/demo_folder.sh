@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The program folder of the demo, laid out for a run against the built-in
-# stand-ins, the service emulator serving it, the demo's scenarios and its
-# report; sourced by scripts/demo.sh, scripts/soak.sh and the Windows demo
-# check (scripts/checks.d/windows_demo.sh).
+# stand-ins, the scenarios of the emulated service and simulator, the
+# service emulator serving it and the demo's report; sourced by
+# scripts/demo.sh, scripts/soak.sh and the checks that run the program
+# against the emulators.
 #
 # lf_layOutDemoFolder DEMO BIN makes, under the folder DEMO (emptied first):
 # program/ (reference data made from data/, docs), downloads/ (the data-base
@@ -99,6 +100,42 @@ EOF
   printf '{"License":"%s"}' "$key" >"$demo/roaming/InsideSystems/RealTraffic.lic"
 }
 
+# lf_writeScenarios DEMO SERVER FLIGHT... writes the scenarios of a run in the
+# folder DEMO: traffic.json for the service emulator (its clock from now on,
+# the demo's service key, Schiphol's QNH, the server name SERVER and the
+# flights, each a JSON object as the emulator reads it) and simulator.json
+# for the embedded simulator (MSFS 2020, the user aircraft at a stand at
+# Schiphol, the installed aircraft of packages/Community, a world snapshot
+# each second in world.json).
+lf_writeScenarios() {
+  local demo=$1 server=$2 now flight separator=""
+  shift 2
+  now=$(date +%s)
+  {
+    cat <<EOF
+{
+  "clock": {"start": $now, "rate": 1},
+  "rrl": 2000, "wrrl": 2000, "server": "$server", "staleSeconds": 120,
+  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
+  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
+  "flights": [
+EOF
+    for flight in "$@"; do
+      printf '%s    %s' "$separator" "$flight"
+      separator=$',\n'
+    done
+    printf '\n  ]\n}\n'
+  } >"$demo/traffic.json"
+  cat >"$demo/simulator.json" <<EOF
+{
+  "simulator": 2020, "ground_elevation_ft": -11, "packages": "packages/Community", "running": true,
+  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
+            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
+  "snapshot": { "path": "world.json", "interval_s": 1 }
+}
+EOF
+}
+
 # lf_startEmulator DEMO BIN starts BIN's service emulator on a free loopback
 # port, serving the folder DEMO's downloads/ and the traffic scenario
 # DEMO/traffic.json (its requests to DEMO/requests.log, its output to
@@ -124,45 +161,23 @@ lf_startEmulator() {
 # user aircraft at a stand at Schiphol, the world written to DEMO/world.json
 # every second). It needs key from lf_layOutDemoFolder.
 lf_writeDemoScenarios() {
-  local demo=$1 now
-  now=$(date +%s)
-  cat >"$demo/traffic.json" <<EOF
-{
-  "clock": {"start": $now, "rate": 1},
-  "rrl": 2000, "wrrl": 2000, "server": "demo emulator", "staleSeconds": 120,
-  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
-  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
-  "flights": [
-    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
-     "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
-                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]},
-    {"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
-     "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
-                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]},
-    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
-     "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
-                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]},
-    {"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
-     "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
-                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}
-  ]
-}
-EOF
-  cat >"$demo/simulator.json" <<EOF
-{
-  "simulator": 2020,
-  "ground_elevation_ft": -11,
-  "packages": "packages/Community",
-  "running": true,
-  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
-            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
-  "snapshot": { "path": "world.json", "interval_s": 1 }
-}
-EOF
+  lf_writeScenarios "$1" "demo emulator" \
+    '{"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
+       "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
+       "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
+                  {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]}' \
+    '{"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
+       "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+       "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
+                  {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]}' \
+    '{"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
+       "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+       "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
+                  {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]}' \
+    '{"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
+       "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
+       "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
+                  {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}'
 }
 
 # lf_demoCreated WORLD prints how many AI objects the program has created in

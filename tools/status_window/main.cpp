@@ -1,7 +1,8 @@
 // orvl_status_window STATE [x y]: shows the status window, painted from one
 // of a few fixed states, until it is closed (close button, SIGINT, SIGTERM).
 // Prints "painted" on standard output after the first paint, so a script
-// knows when to take a screenshot. Needs a display; answers 2 without one.
+// knows when to take a screenshot. Needs a display (and ORVL_UI not
+// "headless"); answers 2 without one.
 //
 // States: idle (nothing connected, empty message line), running (simulator
 // and service connected, park airport loaded; the QNH, the user's stand and
@@ -136,7 +137,15 @@ int main(int argc, char** argv) {
     }
     bool painted = false;
     ui::WindowHandlers handlers;
-    handlers.create = controls ? lf_createProgramControls : lf_createSampleControls;
+    // Nothing is made (or saved) for a window that will not be shown.
+    handlers.create = [controls] {
+        if (ui::activeBackend() == ui::Backend::headless)
+            return;
+        if (controls)
+            lf_createProgramControls();
+        else
+            lf_createSampleControls();
+    };
     if (controls)
         handlers.command = lf_handleCommand;
     handlers.paint = [&painted](ui::Painter& painter) {
@@ -149,7 +158,10 @@ int main(int argc, char** argv) {
     };
     handlers.close = [] { ui::postQuit(0); };
     const ui::WindowSpec shape{"ORVL", {x, y}, g_statusWindowWidth, g_statusWindowHeight, colours::black};
-    if (!ui::createMainWindow(shape, std::move(handlers), ui::Backend::fltk)) {
+    // The platform's own window (FLTK on Linux, Win32 on Windows); the
+    // headless stand-in would show nothing.
+    if (!ui::createMainWindow(shape, std::move(handlers)) || ui::activeBackend() == ui::Backend::headless) {
+        ui::destroyMainWindow();
         std::fprintf(stderr, "no display\n");
         return 2;
     }

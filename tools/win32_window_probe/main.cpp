@@ -321,10 +321,18 @@ int lf_window(int x, int y) {
         ui::postQuit(0);
     };
     handlers.appMessage = lf_appMessage;
-    // A window made and closed before: the layer can be used again.
-    lf_expect(ui::createMainWindow({"ORVL", {x, y}, kWidth, kHeight, black}, {}), "a first window is made");
+    // A window made and closed before: the layer can be used again. Its
+    // class is named by the probe's string resource 101, as the program's
+    // is, whatever the title; its icon is resource 100.
+    lf_expect(ui::createMainWindow({"ORVL probe", {x, y}, kWidth, kHeight, black}, {}),
+              "a first window is made");
+    HWND first = FindWindowW(nullptr, L"ORVL probe");
+    lf_expect(first && lf_className(first) == "ORVL", "its class is named by string resource 101: \"ORVL\"");
+    lf_expect(first && GetClassLongPtrW(first, GCLP_HICON) != 0 && GetClassLongPtrW(first, GCLP_HICONSM) != 0,
+              "its class has the icon of resource 100");
     ui::destroyMainWindow();
-    lf_expect(!ui::hasMainWindow() && !lf_mainWindow(), "and is gone");
+    lf_expect(!ui::hasMainWindow() && !lf_mainWindow() && !FindWindowW(nullptr, L"ORVL probe"),
+              "and is gone");
     // Away from where it ends: another thread moves it there.
     if (!ui::createMainWindow({"ORVL", {x + 50, y + 40}, kWidth, kHeight, black}, std::move(handlers))) {
         lf_print("FAIL no window");

@@ -34,6 +34,10 @@ namespace {
 constexpr COLORREF kControlColour = RGB(153, 204, 255);
 // The program's icon, where the program carries one.
 constexpr WORD kIconResource = 100;
+// The program's name for its window class, where the program carries one,
+// and the size of the buffer it is read into.
+constexpr UINT kClassNameResource = 101;
+constexpr int kClassNameCapacity = 100;
 // The program's own messages (WM_APP and up) posted to the window directly.
 constexpr UINT kLastAppMessage = 0xBFFF;
 // The main window has no sizing border and no minimise or maximise box.
@@ -57,6 +61,17 @@ std::string lf_toUtf8(const std::wstring& utf16) {
     if (win32::WideCharToMultiByte(std::u16string(utf16.begin(), utf16.end()), utf8) != 0)
         return {};
     return utf8;
+}
+
+// The class name from the program's string table; without one (the tests),
+// the window's title, as the program's title is its class name; a class
+// needs a name.
+std::wstring lf_className(HINSTANCE instance, const std::optional<std::wstring>& title) {
+    wchar_t name[kClassNameCapacity];
+    const int length = LoadStringW(instance, kClassNameResource, name, kClassNameCapacity);
+    if (length > 0)
+        return std::wstring(name, static_cast<std::size_t>(length));
+    return title && !title->empty() ? *title : L"MainWindow";
 }
 
 std::wstring lf_windowText(HWND window) {
@@ -173,9 +188,7 @@ public:
     bool create(const WindowSpec& shape, int) override {
         m_instance = GetModuleHandleW(nullptr);
         const auto title = lf_toWide(shape.title);
-        // The class is named after the window, as the program's title is
-        // its class name; a class needs a name.
-        m_className = title && !title->empty() ? *title : L"MainWindow";
+        m_className = lf_className(m_instance, title);
         m_clientWidth = shape.clientWidth;
         m_clientHeight = shape.clientHeight;
         m_background = CreateSolidBrush(lf_colorref(shape.background));
