@@ -40,13 +40,15 @@ export WINEPREFIX=$PWD/$build/wine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 report=$(mktemp -d)
 status=0
-# Under Wine a wake-up between the mingw-w64 posix threads (std::mutex,
-# std::condition_variable) is now and then lost, more often on a loaded
-# machine: a test whose threads meet then hangs until its time-out (a few in
-# a thousand; a pool of threads made and joined in a loop shows it outside
-# the program too). A test that fails is run once more.
+# A test that fails is run once more, and named below: under Wine a test
+# process now and then ends at its start without a line of output (1 of
+# about 1,500 in a run), which says nothing of the program.
 ctest --preset windows -j "$jobs" --repeat until-pass:2 --output-junit "$report/junit.xml" >"$report/ctest.log" 2>&1 || status=$?
 step "tests under Wine"
+if grep -qE '\*\*\*(Failed|Timeout|Exception)' "$report/ctest.log"; then
+  echo "windows: tests that failed a first run:"
+  grep -E '\*\*\*(Failed|Timeout|Exception)' "$report/ctest.log" | sed -E 's/^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: ([^ ]+) .*\*\*\*(\w+).*/  \2 (\3)/'
+fi
 ctest --preset windows --show-only=json-v1 >"$report/tests.json"
 summary=0
 python3 scripts/lib/ctest_summary.py "$report/tests.json" "$report/junit.xml" || summary=$?
