@@ -5,7 +5,6 @@
 #include "core/publishers.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
-#include "support/process_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -208,17 +207,16 @@ TEST_F(ManifestTest, LongValuesAreCutBeforeMatching) {
 }
 
 TEST_F(ManifestTest, ReadOncePerPackageWithinAScan) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     const fs::path manifest = packages() / "Community/pack/manifest.json";
     lf_write(manifest, lf_manifest("somemaker-first", ""));
-    const std::string first = (packages() / "Community/pack/scenery/A.bgl").string();
-    const std::string second = (packages() / "Community/pack/scenery/world/B.bgl").string();
+    const std::string first = test::pathText(packages() / "Community/pack/scenery/A.bgl");
+    const std::string second = test::pathText(packages() / "Community/pack/scenery/world/B.bgl");
     EXPECT_EQ(lf_publisherOfScenery(first).manufacturer, "somemaker-first");
 
     // A later airport of the same package takes what the first read gave.
     lf_write(manifest, lf_manifest("somemaker-second", ""));
     EXPECT_EQ(lf_publisherOfScenery(second).manufacturer, "somemaker-first");
-    EXPECT_THAT(lf_scanLogCopy(), Contains(manifest.string() + " found"));
+    EXPECT_THAT(lf_scanLogCopy(), Contains(test::pathText(manifest) + " found"));
 
     // A new scan reads it again.
     gf_clearManifestCache();

@@ -8,7 +8,6 @@
 #include "core/tasks.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
-#include "support/process_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,7 +143,7 @@ protected:
         return names;
     }
 
-    std::string scenery(const char* relative) const { return (packages() / relative).string(); }
+    std::string scenery(const char* relative) const { return test::pathText(packages() / relative); }
 
     // The scan log without the walk's report of the broken file's task:
     // where it lands among the other tasks' lines, and what the walk was
@@ -164,7 +163,6 @@ protected:
 };
 
 TEST_P(ScanEndToEndTest, WritesTheExpectedFilesAndTheSameAgain) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     const bool msfs2020 = GetParam().msfs2020;
     ASSERT_TRUE(runScan());
 

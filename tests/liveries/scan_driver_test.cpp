@@ -10,7 +10,6 @@
 #include "liveries/support/livery_test_support.h"
 #include "liveries/support/livery_tree.h"
 #include "support/test_folders.h"
-#include "support/process_limits.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -60,7 +59,6 @@ protected:
 };
 
 TEST_F(ScanDriverTest, RescanOfAFixtureTree) {
-    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     const fs::path planes = "lf1/fx-aircraft/SimObjects/Airplanes";
     place("a320_three_liveries.cfg", planes / "A320/aircraft.cfg");
     place("b738_utf16le.cfg", planes / "B738/Aircraft.CFG");
@@ -99,14 +97,14 @@ TEST_F(ScanDriverTest, RescanOfAFixtureTree) {
              "1 invalid model code, see ", "2 code fixes, see ", "1 invalid aircraft.cfg files, see ",
              "1 incomplete [fltsim.x] sections, see ", "1 empty aircraft.cfg files, see ", "10 liveries in "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_EQ(
-        fileLines("output/errors/InvalidAircraftCodes.txt"),
-        std::vector<std::string>{"XB70             in " + (root() / planes / "XB70/aircraft.cfg").string()});
+    EXPECT_EQ(fileLines("output/errors/InvalidAircraftCodes.txt"),
+              std::vector<std::string>{"XB70             in " +
+                                       test::pathText(root() / planes / "XB70/aircraft.cfg")});
     EXPECT_EQ(fileLines("output/errors/IncompleFltsimSections.txt"),
-              std::vector<std::string>{(ivao.parent_path() / "texture.KLM").string() +
+              std::vector<std::string>{test::pathText(ivao.parent_path() / "texture.KLM") +
                                        " [fltsim.2] does not exist"});
     EXPECT_EQ(fileLines("output/info/AircraftCfgWithNoFltsimSection.txt"),
-              std::vector<std::string>{(root() / planes / "Empty/aircraft.cfg").string()});
+              std::vector<std::string>{test::pathText(root() / planes / "Empty/aircraft.cfg")});
     EXPECT_EQ(fileLines("output/errors/Fixes.txt").size(), 2u);
     EXPECT_EQ(test::shownLiveryCount(), 10);
     EXPECT_TRUE(g_liveries.empty());
@@ -162,7 +160,6 @@ TEST_F(ScanDriverTest, AFolderNamedForAnAirportIsReadAtItsTopOnly) {
 // loses only its own file: it is counted out, logged twice, and the other
 // files' liveries reach the store, whatever the task limit.
 TEST_F(ScanDriverTest, ATaskThatThrowsLosesOnlyItsOwnFile) {
-    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     auto cfg = [](const char* title) {
         return std::string("[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=") + title +
                "\nicao_airline=DLH\n";
@@ -186,9 +183,9 @@ TEST_F(ScanDriverTest, ATaskThatThrowsLosesOnlyItsOwnFile) {
         EXPECT_EQ(titles, (std::vector<std::string>{"DLH A320 a", "DLH A320 c"}));
     }
     const std::string log = test::logText();
-    EXPECT_NE(
-        log.find("exception in lf_searchLiveriesinFile " + broken.string() + ": invalid string position"),
-        std::string::npos)
+    EXPECT_NE(log.find("exception in lf_searchLiveriesinFile " + test::pathText(broken) +
+                       ": invalid string position"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("===> liveries search aborted, futs outer, invalid string position"),
               std::string::npos);

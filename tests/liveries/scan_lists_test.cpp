@@ -3,7 +3,6 @@
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
 #include "support/test_folders.h"
-#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +61,6 @@ TEST_F(ScanListsTest, NoErrors) {
 }
 
 TEST_F(ScanListsTest, SummaryLinesAndFiles) {
-    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     lf_addInvalidAirlineCode("QQQ", "b.cfg", "[fltsim.1]");
     lf_addInvalidAirlineCode("AAA", "a.cfg", "[fltsim.0]");
     lf_addInvalidModelCode("XB70", "c.cfg");
@@ -80,11 +78,13 @@ TEST_F(ScanListsTest, SummaryLinesAndFiles) {
     EXPECT_EQ(test::fileLines("output/info/LiveriesSkippedOnPriority.txt"),
               (std::vector<std::string>{"DLH A320 \"A\"", "DLH A320 \"B\""}));
     const std::string log = test::logText();
-    const std::string errors = fs::absolute("output/errors").string();
+    const fs::path errors = fs::absolute("output/errors");
     for (const std::string& line : std::vector<std::string>{
-             "\nErrors:", "2 invalid airline codes, see " + errors + "/InvalidAirlineCodes.txt",
-             "1 invalid model code, see " + errors + "/InvalidAircraftCodes.txt",
-             "2 code fixes, see " + errors + "/Fixes.txt", "2 liveries skipped on priority, see "})
+             "\nErrors:",
+             "2 invalid airline codes, see " + test::pathText(errors / "InvalidAirlineCodes.txt"),
+             "1 invalid model code, see " + test::pathText(errors / "InvalidAircraftCodes.txt"),
+             "2 code fixes, see " + test::pathText(errors / "Fixes.txt"),
+             "2 liveries skipped on priority, see "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 

@@ -3,14 +3,16 @@
 #include "core/folders.h"
 #include "core/log.h"
 
-#include <fmt/format.h>
 #include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +23,8 @@ fs::path makeTemporaryFolder(std::string_view prefix) {
     // process can have the folder.
     static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path folder = fs::temp_directory_path() / fmt::format("{}{:012x}", prefix, random() & 0xFFFFFFFFFFFF);
+        fs::path folder =
+            fs::temp_directory_path() / fmt::format("{}{:012x}", prefix, random() & 0xFFFFFFFFFFFF);
         if (fs::create_directory(folder))
             return folder;
     }
@@ -69,6 +72,10 @@ void writeFile(const fs::path& path, std::string_view bytes) {
 std::string logText() {
     gf_flushLog();
     return readFile("Log.txt");
+}
+
+std::string pathText(const std::filesystem::path& path) {
+    return win32::textFromPath(std::filesystem::path(path).make_preferred());
 }
 
 } // namespace test

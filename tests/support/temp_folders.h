@@ -35,5 +35,8 @@ std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The lines of Log.txt in the working folder (the log is flushed first).
 std::string logText();
+// A path as the program writes it in its texts: with the platform's own
+// separators ("/" written in a test's path becomes "\\" on Windows), UTF-8.
+std::string pathText(const std::filesystem::path& path);
 
 } // namespace test
