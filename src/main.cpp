@@ -1,11 +1,14 @@
 // ORVL: fills a running flight simulator with real-world air traffic.
 // The program takes no arguments; any that are given are ignored.
+#include "platform/win32/console.h"
 #include "shell/main_window.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main() {
+    // A window program on Windows: where its start failures can be read.
+    win32::useParentConsoleForErrors();
     const int code = wWinMain();
     // A thread that would not end still uses the globals that returning
     // destroys: end without destructors. The log is closed already; the

@@ -8,8 +8,9 @@
 # message line), that SimConnect.dll was not found and where it was looked
 # for, and go on waiting. Then the library is put beside it: the program must
 # load it at its next attempt, connect, and create the demo's 4 live and 4
-# static AI aircraft. A Ctrl+C closes it as the window's close button does:
-# exit code 0, no AI aircraft left in the simulator. Prints what
+# static AI aircraft. Then it is closed as a user closes it: Wine's taskkill
+# (without /f) asks its window to close, as the close button does: exit code
+# 0, no AI aircraft left in the simulator. Prints what
 # scripts/demo.sh prints. Every wait is for a condition, with a generous cap.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -39,10 +40,13 @@ cp "$windows/src/orvl.exe" "$program/"
 export WINEPREFIX=$project/$windows/wine no_proxy=127.0.0.1,localhost
 emulator=
 orvl=
+graphics='HKCU\Software\Wine\Drivers'
 lf_cleanUp() {
   if [ -n "$orvl" ]; then kill -KILL "$orvl" 2>/dev/null || true; fi
   if [ -n "$emulator" ]; then kill "$emulator" 2>/dev/null || true; fi
   wait 2>/dev/null || true
+  # The prefix is the tests' too: it goes back to Wine's own driver.
+  WINEDEBUG=-all wine reg delete "$graphics" /v Graphics /f >/dev/null 2>&1 || true
   wineserver -k 2>/dev/null || true
 }
 trap lf_cleanUp EXIT
@@ -101,12 +105,20 @@ EOF
   [ "$moved" -ge 4 ] && [ "${parked:-0}" -ge 4 ]
 }
 
-# Headless, without a display: the window is not what this checks.
+# Headless, without a display: the window is not what this checks. It is
+# there all the same, with Wine's null graphics driver (set before Wine's
+# desktop process starts, which loads the driver once, so no server of an
+# earlier run may be left), so that the close request can reach it.
+# wine-run.sh makes the prefix when it is missing.
+"$project/scripts/wine-run.sh" "$WINEPREFIX" cmd /c exit >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
+WINEDEBUG=-all wine reg add "$graphics" /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
+wineserver -w
 # shellcheck disable=SC2154 # port: set by lf_startEmulator
 (
   cd "$program"
   unset DISPLAY
-  ORVL_ROAMING_DIR="$demo/roaming" ORVL_LOCAL_DIR="$demo/local" ORVL_UI=headless \
+  ORVL_ROAMING_DIR="$demo/roaming" ORVL_LOCAL_DIR="$demo/local" \
     ORVL_DOWNLOAD_URL="http://127.0.0.1:$port/downloads/" ORVL_SERVICE_URL="http://127.0.0.1:$port" \
     ORVL_SIM_SCENARIO="$demo/simulator.json" exec "$project/scripts/wine-run.sh" "$WINEPREFIX" "$program/orvl.exe"
 ) >"$demo/orvl.out" 2>&1 &
@@ -134,9 +146,11 @@ lf_waitFor 180 lf_allTakenOver || fail "not all AI aircraft were created and tak
 ran=$((SECONDS - run_start))
 cp "$demo/world.json" "$demo/world_before_exit.json" 2>/dev/null || true
 
-# Ctrl+C: the close request, as the window's close button makes it.
+# The close request, as the window's close button makes it. A window
+# program gets no Ctrl+C.
 code=
-kill -INT "$orvl" 2>/dev/null || true
+WINEDEBUG=-all wine taskkill /im orvl.exe >"$demo/taskkill.out" 2>&1 ||
+  fail "taskkill could not ask orvl.exe to close: $(cat "$demo/taskkill.out")"
 if lf_waitForEnd 60; then
   wait "$orvl" && code=0 || code=$?
   orvl=

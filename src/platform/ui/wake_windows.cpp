@@ -5,9 +5,13 @@
 // for it), and a thread that posts in a burst must not fill the thread's
 // message queue, whose size Windows limits.
 //
-// The close requests: the console's Ctrl+C, Ctrl+Break and close button
-// (where the program has a console), delivered on a thread that the system
-// starts for them, and SIGINT and SIGTERM as the C run time raises them.
+// The close requests: the close button of a console the program is attached
+// to, delivered on a thread that the system starts for it, and SIGINT and
+// SIGTERM as the C run time raises them. The program is a window program: a
+// console it has is the one of the shell that started it, borrowed for
+// standard error, whose prompt came back at once; a Ctrl+C or Ctrl+Break
+// typed there is for the shell, and the system's default answer to it
+// (ending the process) must not end the program.
 
 #include "platform/ui/wake.h"
 
@@ -34,17 +38,16 @@ extern "C" void lf_onCloseSignal(int signal) {
 }
 
 BOOL WINAPI lf_onConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        return TRUE;
+    if (event != CTRL_CLOSE_EVENT)
         return FALSE;
     g_closeSignalled.store(true);
     wake();
-    if (event == CTRL_CLOSE_EVENT) {
-        // The system ends the process as soon as this returns: waiting here
-        // gives the exit sequence the few seconds that the system allows
-        // before it ends the process anyway. The process's own end stops
-        // this thread.
-        ::Sleep(INFINITE);
-    }
+    // The system ends the process as soon as this returns: waiting here
+    // gives the exit sequence the few seconds that the system allows before
+    // it ends the process anyway. The process's own end stops this thread.
+    ::Sleep(INFINITE);
     return TRUE;
 }
 
@@ -87,7 +90,8 @@ void installCloseSignals() {
     makeWake();
     std::signal(SIGINT, lf_onCloseSignal);
     std::signal(SIGTERM, lf_onCloseSignal);
-    // Registered after the run time's own handler, so it is asked first.
+    // Registered after the run time's own handler, so it is asked first and
+    // the run time raises no SIGINT for a Ctrl+C.
     ::SetConsoleCtrlHandler(lf_onConsoleEvent, TRUE);
 }
 
