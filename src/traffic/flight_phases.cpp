@@ -95,13 +95,15 @@ void lf_takeOffThrottle(LiveAircraft& aircraft, const TrafficSample& current, co
     gf_setThrottle(aircraft, step);
 }
 
-// Lifts off when the reports after the current sample say the aircraft
-// climbs away; keeps rolling while some of them are still on the runway,
-// and always while none of them is airborne (climb rates of ground reports
-// and invented samples do not lift an aircraft off).
+// Lifts off when the samples after the current one say the aircraft climbs
+// away; keeps rolling while some of them are still on the runway. Reports
+// lift off only when one of them says airborne: a climb rate a ground
+// report carries was kept from another message. Invented samples (their
+// reports stopped) climb as the roll's speed says.
 void lf_takeOffTest(LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
-    if (std::none_of(samples.begin() + 1, samples.end(), [](const TrafficSample& s) { return s.airborne; }))
+    if (aircraft.extrapolation <= 0 &&
+        std::none_of(samples.begin() + 1, samples.end(), [](const TrafficSample& s) { return s.airborne; }))
         return;
     const bool slowClimb = std::any_of(samples.begin() + 1, samples.end(), [](const TrafficSample& sample) {
         return sample.verticalRate <= kRollingClimbFtMin;
