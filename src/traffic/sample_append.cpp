@@ -51,8 +51,11 @@ constexpr double kSpeedChangeKtPerSecond = 4.0;
 // A track is taken from two positions at least this far apart (nm; 10 m).
 constexpr double kTrackBaseNm = 0.005399568034557235;
 // Below this speed an aircraft last reported on the ground is not flying,
-// whatever an altitude says (knots).
+// whatever an altitude says (knots), when the positions tell its speed: over
+// at most kSpeedSpanS seconds (over a longer gap it may have taken off in
+// between).
 constexpr double kFlyingKt = 50.0;
+constexpr double kSpeedSpanS = 10.0;
 constexpr std::uint32_t kFullSpoilers = 16383;
 // An aircraft that stood still is at most this far from where it stood t
 // seconds later: the position noise and a brisk start (nm; nm per second
@@ -365,6 +368,10 @@ bool lf_atSeen(const LiveAircraft& aircraft, double latitude, double longitude) 
 
 } // namespace
 
+// Repeats were stale when the aircraft cannot have stood there until the
+// last of them (a standing start covers less), and it can have rolled on all
+// along: the positions show it no faster than it went before them. A
+// position farther still is a glitch, however long the stop was.
 bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     if (record.airborne || aircraft.lastReportAirborne ||
         !(aircraft.repeatedUntil > aircraft.positionSince) ||
@@ -372,8 +379,12 @@ bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord
         lf_atLastReport(aircraft, record.lat, record.lon))
         return false;
     const double since = record.time - aircraft.repeatedUntil;
-    return gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon) >
-           kStandingNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since;
+    const double distance =
+        gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon);
+    if (distance <= kStandingNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since)
+        return false;
+    const double progressKt = distance / (record.time - aircraft.positionSince) * 3600.0;
+    return progressKt <= aircraft.speedBeforeRepeats + kStaleSpeedKt;
 }
 
 void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
@@ -403,6 +414,18 @@ void lf_dropStaleStop(LiveAircraft& aircraft) {
         samples.front().dueTick = std::min(samples.front().dueTick, gf_tickNow() + 1);
 }
 
+// An airborne report just after one on the ground, whose positions moved
+// at a taxi's pace: a glitch of the altitude or of the flag. A helicopter
+// lifts off at any speed; a report's own speed that agrees with the
+// positions and is a flying one is believed.
+static bool lf_cannotBeFlying(const LiveAircraft& aircraft, const LiveTrafficRecord& record, double elapsed,
+                              double progressKt) {
+    if (aircraft.category == CATEGORY_ROTORCRAFT || elapsed > kSpeedSpanS || progressKt >= kFlyingKt)
+        return false;
+    return !(record.groundSpeedKnown && record.groundSpeed >= kFlyingKt &&
+             record.groundSpeed - progressKt <= kStaleSpeedKt);
+}
+
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
                     double& progressKt) {
     const double elapsed = record.time - since;
@@ -411,7 +434,8 @@ bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, dou
     progressKt = distance / elapsed * 3600.0;
     // A cruise altitude in the middle of a taxi: an aircraft on the ground
     // takes off only at a take-off's speed.
-    if (record.airborne && !aircraft.lastReportAirborne && progressKt < kFlyingKt) {
+    if (record.airborne && !aircraft.lastReportAirborne &&
+        lf_cannotBeFlying(aircraft, record, elapsed, progressKt)) {
         record.altitude = 0.0;
         record.airborne = false;
         record.roll = 0.0;

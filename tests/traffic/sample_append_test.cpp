@@ -21,10 +21,10 @@ class SampleAppendTest : public test::TrafficTest {
 protected:
     // An aircraft in the simulator on the ground, taxiing, last sample at
     // 52.0/4.0 due at tick 1000.
-    LiveAircraft& taxiing(double lastSpeed = 10.0, bool lastStationary = false) {
+    LiveAircraft& taxiing(double lastSpeed = 10.0, bool lastStationary = false, const char* type = "B738") {
         TrafficSample last = sampleAt(52.0, 4.0, 1000, 0.0, lastSpeed);
         last.stationary = lastStationary;
-        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738", {last});
+        LiveAircraft& aircraft = addLive(0x484001, "KLM1", type, {last});
         aircraft.state = AI_IN_SIM;
         aircraft.objectId = 40;
         aircraft.onGround = true;
@@ -368,6 +368,64 @@ TEST_F(RecordedTaxiTest, ACruiseAltitudeInTheMiddleOfATaxiStaysOnTheGround) {
     ASSERT_EQ(aircraft.samples.size(), 2u);
     EXPECT_FALSE(aircraft.samples.back().airborne);
     EXPECT_EQ(aircraft.samples.back().altitude, 0.0);
+}
+
+TEST_F(RecordedTaxiTest, AirborneReportsAfterGroundOnesAreBelievedWhenTheAircraftCanFly) {
+    // After the last report on the ground: a helicopter climbing from 150 to
+    // 1,200 ft at 35 kt (a report every 2 s, 36 m apart); an aeroplane
+    // reported airborne 2 nm on, 300 s later (24 kt on average, it took off
+    // in between); a cruise altitude 20 m on after 4 s (a glitch).
+    struct Case {
+        const char* name;
+        const char* type;
+        int reports;
+        double seconds;    // between reports
+        double metres;     // between reports
+        double firstFeet;  // altitude of the first, rising by 150 ft a report
+        double speedField; // -1: none
+        int airborne;      // samples that stay airborne
+    };
+    const Case cases[] = {
+        {"helicopter climbing at 35 kt", "EC35", 8, 2.0, 36.0, 150.0, 35.0, 8},
+        {"aeroplane 2 nm on after 300 s", "B738", 1, 300.0, 3704.0, 3000.0, -1.0, 1},
+        {"cruise altitude in a taxi", "B738", 1, 4.0, 20.5, 36000.0, -1.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(10.0, false, c.type);
+        for (int i = 1; i <= c.reports; ++i)
+            gf_matchTrafficItem(
+                report(c.metres * i, c.seconds * i, 0.0, c.speedField, c.firstFeet + 150.0 * (i - 1)));
+        ASSERT_EQ(aircraft.samples.size(), static_cast<std::size_t>(c.reports) + 1);
+        EXPECT_EQ(std::count_if(aircraft.samples.begin(), aircraft.samples.end(),
+                                [](const TrafficSample& s) { return s.airborne; }),
+                  c.airborne);
+    }
+}
+
+TEST_F(RecordedTaxiTest, AGlitchAfterARealStopIsNotFlownTo) {
+    // Taxiing at 10 kt, then holding for two minutes (the feed repeats the
+    // position each second), then one position 4 km off: no aircraft that
+    // stood gets there in a second, and none that rolled on at its taxi
+    // speed in two minutes. The stop stays, and the aircraft starts from it
+    // when the reports move on.
+    LiveAircraft& aircraft = taxiing(10.0);
+    for (int t = 1; t <= 120; ++t)
+        gf_matchTrafficItem(report(5.0 * std::min(t, 10), t));
+    const std::size_t queued = aircraft.samples.size();
+    const TrafficSample stop = aircraft.samples.back();
+    LiveTrafficRecord glitch = report(50.0, 121);
+    const LatLon off = test::offset(glitch.lat, glitch.lon, 270.0, 4000.0);
+    glitch.lat = off.lat;
+    glitch.lon = off.lon;
+    gf_matchTrafficItem(glitch);
+    ASSERT_EQ(aircraft.samples.size(), queued);
+    EXPECT_EQ(aircraft.samples.back().dueTick, stop.dueTick);
+    for (const TrafficSample& sample : aircraft.samples)
+        EXPECT_LT(std::fabs(sample.longitude - 4.0), 0.0001);
+    EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                            [](const TrafficSample& s) { return s.stationary; }));
 }
 
 TEST_F(RecordedTaxiTest, GroundReportsAreTakenWhileInventedSamplesFlyTheAircraftOn) {
