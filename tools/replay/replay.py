@@ -281,6 +281,9 @@ def limits_from(args, document_limits):
         air_median=pick("air_median", args.max_air_median),
         air_p95=pick("air_p95", args.max_air_p95),
         anomalies=pick("anomalies", args.max_anomalies),
+        delay=pick("delay", args.max_delay_off),
+        noisy_ground_median=pick("noisy_ground_median", args.max_noisy_ground_median),
+        noisy_ground_p95=pick("noisy_ground_p95", args.max_noisy_ground_p95),
     )
 
 
@@ -362,6 +365,9 @@ def add_limits(parser):
     parser.add_argument("--max-air-median", type=float)
     parser.add_argument("--max-air-p95", type=float)
     parser.add_argument("--max-anomalies", type=int, help="most anomalies of all kinds together")
+    parser.add_argument("--max-delay-off", type=float, help="most seconds a flight's fitted delay may lie from the play-out delay")
+    parser.add_argument("--max-noisy-ground-median", type=float, help="each flight whose ground positions are no track")
+    parser.add_argument("--max-noisy-ground-p95", type=float, help="each flight whose ground positions are no track")
     parser.add_argument("--no-limits", action="store_true", help="ignore the set's limits")
     parser.add_argument(
         "--raw-ground",
