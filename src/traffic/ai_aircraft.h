@@ -187,16 +187,32 @@ struct LiveAircraft : AiAircraft {
     bool lastReportTrackKnown = false;
     bool lastReportAirborne = false;
     // Feeds repeat a ground position until they have a newer one, so an
-    // aircraft seems to stand and then to jump ahead. The last accepted
-    // report's position: when it was first reported and the speed judged
-    // when it was taken. The latest reported position (accepted or not):
-    // when it was first reported and the time of its latest repeat.
+    // aircraft seems to stand and then to jump ahead, and on an apron its
+    // positions hop about (report_positions.cpp). The last accepted report's
+    // position: when it was first reported and the speed judged when it was
+    // taken (known when the positions gave it). The latest reported position
+    // the aircraft can have reached (accepted or not): when it was first and
+    // last reported and the speed the positions gave on the way there. The
+    // run of positions beyond that reach: its first (with its time and due
+    // tick) and its latest, and when.
     double positionSince = 0.0;
     double speedBeforeRepeats = 0.0;
+    bool speedBeforeRepeatsKnown = false;
     double seenLatitude = 0.0;
     double seenLongitude = 0.0;
     double seenSince = 0.0;
-    double repeatedUntil = 0.0;
+    double repeatedUntil = 0.0; // its latest repeat, or report within the noise
+    double seenSpeed = 0.0;     // knots
+    bool seenSpeedKnown = false;
+    bool runOpen = false;
+    double runLatitude = 0.0;
+    double runLongitude = 0.0;
+    double runSince = 0.0;
+    std::uint32_t runDueTick = 0;
+    double runLastLatitude = 0.0;
+    double runLastLongitude = 0.0;
+    double runUntil = 0.0;
+    int runReports = 0;
     std::int64_t standArrivalTime = 0; // system clock, 100-ns ticks
     std::int32_t extrapolation = 0;    // 0 none, n > 0 invented samples left, < 0 exhausted
     std::uint32_t phase = PHASE_NEW;   // FlightPhase

@@ -24,6 +24,9 @@ namespace {
 // A report time this far from the batch's median is not believed; its
 // record is due with the median (ticks, one day).
 constexpr double kLargestOffsetTicks = 8640000.0;
+// A standing aircraft's report is taken at most this often (seconds), as
+// the time filter takes the repeats of its position.
+constexpr double kStandingRepeatSeconds = 15.0;
 
 // The due tick's offset from the batch's base: tenths of a second,
 // truncated toward zero, in ticks of 1/100 s.
@@ -248,24 +251,64 @@ bool gf_isGhostModelAlive(const std::string& callsign) {
     });
 }
 
+namespace {
+
+// The report after the judgement of its position: the time and motion
+// filters, the identity, and the sample.
+void lf_takeJudged(LiveAircraft& aircraft, LiveTrafficRecord& record, bool stale) {
+    const ReportNews news =
+        aircraft.samples.empty() ? ReportNews::New : lf_reportNews(aircraft, record, stale);
+    if (news != ReportNews::Jump)
+        gf_noteReportedPosition(aircraft, record);
+    if (news != ReportNews::New)
+        return;
+    if (aircraft.state == AI_NOT_CREATED && !gf_isAltitudePlausible(record))
+        return;
+    if (!lf_updateIdentity(aircraft, record))
+        return;
+    if (stale)
+        lf_dropStaleStop(aircraft);
+    gf_noteReport(aircraft, record);
+    lf_appendSample(aircraft, gf_sampleOf(record));
+}
+
+// A position the aircraft cannot have reached is not flown to: it stands
+// where it was last reported, and like a report of its standing there the
+// hop keeps it alive, a sample at most every repeat time (the queue would
+// run dry behind a run of hops, and the aircraft be removed).
+void lf_standThrough(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    if (aircraft.samples.empty() || !(record.time - aircraft.lastTime > kStandingRepeatSeconds))
+        return;
+    LiveTrafficRecord standing = record;
+    standing.lat = aircraft.lastReportLatitude;
+    standing.lon = aircraft.lastReportLongitude;
+    TrafficSample sample = gf_sampleOf(standing);
+    sample.groundSpeed = 0.0;
+    sample.stationary = true;
+    aircraft.lastTime = record.time;
+    lf_appendSample(aircraft, sample);
+}
+
+} // namespace
+
 bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& reported) {
     if (aircraft.hexId != reported.hexId)
         return false;
     if (aircraft.state == AI_LIVERY_CHANGE || aircraft.state == AI_REMOVING)
         return true;
     LiveTrafficRecord record = reported;
-    const bool stale = lf_leavesStaleRepeats(aircraft, record);
-    const bool isNew = aircraft.samples.empty() || lf_isNewReport(aircraft, record, stale);
-    gf_noteReportedPosition(aircraft, reported);
-    if (!isNew)
-        return true;
-    if (aircraft.state == AI_NOT_CREATED && !gf_isAltitudePlausible(record))
-        return true;
-    if (!lf_updateIdentity(aircraft, record))
-        return true;
-    if (stale)
-        lf_dropStaleStop(aircraft);
-    gf_noteReport(aircraft, record);
-    lf_appendSample(aircraft, gf_sampleOf(record));
+    lf_groundAltitudeGlitch(aircraft, record);
+    GroundMove move = lf_judgeGroundMove(aircraft, record);
+    if (move == GroundMove::RunMovedOn) {
+        // The run's first report is taken first, as the one after stale
+        // repeats; this one is judged from there.
+        LiveTrafficRecord first = gf_runFirstRecord(aircraft, record);
+        lf_takeJudged(aircraft, first, true);
+        move = lf_judgeGroundMove(aircraft, record);
+    }
+    if (move == GroundMove::Hop)
+        lf_standThrough(aircraft, record);
+    else
+        lf_takeJudged(aircraft, record, move == GroundMove::Stale);
     return true;
 }

@@ -30,6 +30,16 @@
 
 // The play-out delay of a regular poll, seconds.
 inline constexpr std::uint32_t g_regularDelaySeconds = 30;
+// A reported speed on the ground this far from the one the positions show
+// is stale, and so are the track and climb rate reported with it; and a
+// feed's repeats may hide an aircraft this much faster than it went before
+// them (knots).
+inline constexpr double g_staleSpeedKt = 20.0;
+// No aircraft moves faster on the ground (knots).
+inline constexpr double g_fastestOnGroundKt = 250.0;
+// Below this speed an aircraft last reported on the ground is not flying,
+// whatever an altitude says (knots).
+inline constexpr double g_flyingKt = 50.0;
 
 // Stamps and hands on the client's batch (client.live), which is empty
 // afterwards in every case; an empty batch sets client.timeStamp to 0.
@@ -52,30 +62,48 @@ bool gf_isGhostModelAlive(const std::string& callsign);
 // The sample rule: whether the record belongs to the aircraft (same hex
 // id); when it does, the record is consumed, appended or ignored.
 bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record);
-// The time and motion filters against the aircraft's last report: false
-// when the record repeats or is too near the last report, or its position
-// jumps. A speed or track the report left out, or one its positions
-// contradict, is replaced by the one the positions show first
-// (lf_judgeMotion), so the record is changed. afterStaleRepeats: the record
-// leaves stale repeats of the last report's position (lf_leavesStaleRepeats).
-bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats);
+// What the time and motion filters against the aircraft's last report make
+// of a record: new; known (it repeats, or is too soon or too near the last
+// report); or a jump of the speed or position. A speed or track the report
+// left out, or one its positions contradict, is replaced by the one the
+// positions show first (lf_judgeMotion), so the record is changed.
+// afterStaleRepeats: the record leaves stale repeats of the last report's
+// position (lf_judgeGroundMove).
+enum class ReportNews { New, Known, Jump };
+ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats);
+// Takes an airborne reading back to the ground where the aircraft was last
+// reported on the ground and its positions show it not fast enough to fly.
+void lf_groundAltitudeGlitch(const LiveAircraft& aircraft, LiveTrafficRecord& record);
 // Fills in the record's speed and track from the progress since the given
 // service time (the last accepted report, or the first report of a
 // position the feed then repeated) where they are missing or stale (true
-// then), and takes an airborne reading back to the ground where the
-// aircraft was on the ground and is not fast enough to fly. progressKt: the
-// speed the positions show.
+// then). progressKt: the speed the positions show.
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
                     double& progressKt);
 // Feeds repeat a ground position until they have a newer one. Whether the
-// record, on the ground, leaves the last report's position, which the feed
-// kept repeating, farther than an aircraft that stood there could have gone
-// since the latest repeat: then the repeats were stale, the aircraft moved
-// on all along, and its progress counts from the time the position was
-// first reported.
+// record, on the ground, leaves the latest position, which the feed kept
+// repeating after the aircraft taxied there, farther than an aircraft that
+// stood there could have gone since the latest repeat, and no farther than
+// it can have taxied on since the position was first reported: then the
+// repeats were stale, and the aircraft moved on all along.
 bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
-// Notes every report's position, taken or not: when it was first reported
-// and when it was last repeated.
+// What a ground report shows of the aircraft's move (report_positions.cpp):
+// a position it can have reached; one after stale repeats
+// (lf_leavesStaleRepeats), whose progress counts from the time the last
+// report's position was first reported and which drops the stop queued
+// there; one it cannot have reached from where it stands, which is not
+// flown to; or the end of a run of such positions that moved on together:
+// the run's first report (gf_runFirstRecord) is taken as one after stale
+// repeats, and this one is judged again.
+enum class GroundMove { Reached, Stale, Hop, RunMovedOn };
+// Judges the record before it is taken and notes a run beyond reach.
+GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The first report of the run that moved on: the record at the run's first
+// position, time and due tick.
+LiveTrafficRecord gf_runFirstRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// Notes the position of every report but a hop or a jump, taken or not:
+// when it was first reported, repeated and last reported within the noise,
+// and the speed it was reached with.
 void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record);
 // The samples queued at the last report's position, when the report after
 // its stale repeats shows it was no stop (taxiing, or not yet created): the

@@ -7,6 +7,7 @@
 // it is removed.
 #include "core/settings.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/flight_phases.h"
 #include "traffic/motion.h"
 #include "traffic/stand_arrival.h"
 #include "traffic/traffic.h"
@@ -146,7 +147,10 @@ void lf_addExtrapolatedSample(LiveAircraft& aircraft, std::int32_t n) {
             sample.groundSpeed = lf_landingRollSpeed(current.groundSpeed);
             sample.verticalRate = 0.0;
             moves = true;
-        } else if (aircraft.takeOffRoll) {
+        } else if (aircraft.takeOffRoll && current.groundSpeed >= g_rollSpeedKt) {
+            // A roll whose reports fell back to a taxi's pace is taking off
+            // no more (a rejected take-off, or speeds that hopping positions
+            // gave): it stands like a taxi's.
             lf_takeOffRollSpeed(sample, current.groundSpeed);
             moves = true;
         } else {

@@ -89,8 +89,9 @@ TEST_F(FlightPhasesTest, RollingReportsBelowLiftOffSpeedStayOnTheGround) {
 // Reports on the runway that end: a take-off roll (its speed grew) goes on
 // on invented samples, which climb from 100 kt on, lifts off and climbs
 // away; a landing roll-out with a speed kept from the touchdown starts no
-// take-off roll, never leaves the ground and is removed when the invented
-// samples run out.
+// take-off roll, and a roll whose last report is back at a taxi's pace is
+// no take-off: neither leaves the ground, and each is removed when the
+// invented samples run out.
 TEST_F(FlightPhasesTest, ARollWhoseReportsStopClimbsOnlyWhenItIsATakeOff) {
     struct Case {
         const char* name;
@@ -100,6 +101,8 @@ TEST_F(FlightPhasesTest, ARollWhoseReportsStopClimbsOnlyWhenItIsATakeOff) {
     const Case cases[] = {
         {"take-off roll", {60.0, 80.0, 100.0}, true},
         {"landing roll-out, speed kept", {104.0, 104.0, 104.0}, false},
+        // Rolling at 45 and 50 kt, then back at a taxi's pace: no take-off.
+        {"take-off roll fallen back to a taxi", {45.0, 50.0, 20.0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -115,22 +115,28 @@ TEST_F(SampleAppendTest, TaxiingAt43KnotsAndGettingFasterStartsTheTakeOffRoll) {
         double lastSpeed;
         double speed;
         double altitude;
+        double bearing; // of the new report from the last; the aircraft heads north
         bool roll;
     };
     const Case cases[] = {
-        {"faster", 45, 50, 0, true},
-        {"airborne", 30, 35, 200, true},
-        {"below 43 kt", 40, 42, 0, false},
+        {"faster", 45, 50, 0, 0, true},
+        {"faster, lining up", 45, 50, 0, 25, true},
+        {"airborne", 30, 35, 200, 0, true},
+        {"below 43 kt", 40, 42, 0, 0, false},
         // A landing roll seen without its touchdown, and the speed a feed
         // keeps from it.
-        {"slowing down", 60, 50, 0, false},
-        {"the same speed", 104, 104, 0, false},
+        {"slowing down", 60, 50, 0, 0, false},
+        {"the same speed", 104, 104, 0, 0, false},
+        // Positions hopping about an apron: fast, and faster, the other way.
+        {"faster, turning about", 45, 80, 0, 140, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::resetTrafficRun(500);
         LiveAircraft& aircraft = taxiing(c.lastSpeed);
-        lf_appendSample(aircraft, sampleAt(52.002, 4.0, 1300, c.altitude, c.speed));
+        aircraft.position.heading = 0.0;
+        const LatLon at = test::offset(52.0, 4.0, c.bearing, 222.0);
+        lf_appendSample(aircraft, sampleAt(at.lat, at.lon, 1300, c.altitude, c.speed));
         EXPECT_EQ(aircraft.takeOffRoll, c.roll);
     }
 }
@@ -213,6 +219,88 @@ protected:
         return gf_distanceNm(52.0, 4.0, sample.latitude, sample.longitude) * 1852.0;
     }
 };
+
+// Recorded surface reports of an aircraft at its stand (SWR75C, Zurich): a
+// report a second, a few metres about the stand, and now and then positions
+// 40-200 m away for a second or three (and once 4 km) before they come
+// back. Offsets east and north of the stand in metres, by second.
+struct Hop {
+    int second;
+    double east;
+    double north;
+};
+constexpr Hop kStandHops[] = {{10, -11, 95},      {11, -18, 113},   {13, -61, -36},   {14, -51, -32},
+                              {18, 41, 83},       {19, 21, 129},    {20, 20, 129},    {29, -68, -42},
+                              {30, -68, -44},     {38, -134, -138}, {40, -211, -170}, {44, -3600, -2389},
+                              {45, -3593, -2382}, {50, 16, -6},     {51, 47, 7},      {52, 48, 7}};
+
+// The reports of the aircraft standing at 52.0/4.0 for a minute, with the
+// recorded hops; the jitter about the stand keeps within 5 m.
+void lf_feedHoppingStand(double speedField = -1.0) {
+    for (int t = 1; t <= 60; ++t) {
+        double east = 3.0 * ((t * 7) % 3 - 1);
+        double north = 2.0 * ((t * 5) % 3 - 1);
+        for (const Hop& hop : kStandHops)
+            if (hop.second == t) {
+                east = hop.east;
+                north = hop.north;
+            }
+        const LatLon north0 = test::offset(52.0, 4.0, 0.0, north);
+        const LatLon at = test::offset(north0.lat, north0.lon, 90.0, east);
+        LiveTrafficRecord record =
+            test::liveRecord(0x484001, "KLM1", "B738", at.lat, at.lon, 0.0, 0.0, 1000.0 + t);
+        record.groundSpeedKnown = speedField >= 0.0;
+        record.groundSpeed = std::max(speedField, 0.0);
+        record.trackKnown = false;
+        record.dueTick = static_cast<std::uint32_t>(1000 + 100 * t);
+        gf_matchTrafficItem(record);
+    }
+}
+
+double lf_farthestFromStand(const LiveAircraft& aircraft) {
+    double farthest = 0.0;
+    for (const TrafficSample& sample : aircraft.samples)
+        farthest = std::max(farthest, gf_distanceNm(52.0, 4.0, sample.latitude, sample.longitude) * 1852.0);
+    return farthest;
+}
+
+TEST_F(RecordedTaxiTest, AStandingAircraftIsNotFlownToItsHoppingPositions) {
+    // Standing (its last sample stands, as after a stop), with the recorded
+    // hops, with and without a speed kept from another message.
+    for (const double speedField : {-1.0, 140.0}) {
+        SCOPED_TRACE(speedField);
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(0.0, true);
+        lf_feedHoppingStand(speedField);
+        ASSERT_EQ(aircraft.state, AI_IN_SIM);
+        EXPECT_LT(lf_farthestFromStand(aircraft), 25.0);
+        EXPECT_FALSE(aircraft.takeOffRoll);
+    }
+}
+
+TEST_F(RecordedTaxiTest, ARealStartStillStarts) {
+    // Standing for 20 s, then off at an airliner's take-off acceleration
+    // (2 m/s2), a report every 2 s; or off after the feed lost the aircraft
+    // for 8 s (its first report then 64 m away, beyond a standing start's
+    // reach, the next ones moving on): within a few seconds the samples
+    // follow the reports.
+    for (const int gap : {0, 8}) {
+        SCOPED_TRACE(gap);
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(0.0, true);
+        for (int t = 2; t <= 20; t += 2)
+            gf_matchTrafficItem(report(0.0, t));
+        for (int t = 22 + gap; t <= 40; t += 2) {
+            const double moving = t - 20.0;
+            gf_matchTrafficItem(report(moving * moving, t, 90.0));
+        }
+        // The report of 36 s (256 m on) is queued: the move is not held back
+        // longer than two reports.
+        EXPECT_TRUE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                                [](const TrafficSample& s) { return std::fabs(along(s) - 256.0) < 1.0; }));
+        EXPECT_GT(along(aircraft.samples.back()), 300.0);
+    }
+}
 
 TEST_F(RecordedTaxiTest, TaxiWithoutVelocitiesIsFollowedEveryTwentyMetres) {
     // 8 m/s (15.5 kt) north for a minute. Read as 0 kt the reports would be
@@ -308,8 +396,9 @@ TEST_F(RecordedTaxiTest, AFeedRepeatingItsLastPositionIsNoStop) {
 
 TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
     // The aircraft is on its way to the repeated position (due at tick
-    // 3000), or stands there until then; the report 150 m on sends it on
-    // now.
+    // 3000), or stands there until then; the reports 150 m on, rolling on at
+    // 7 m/s, send it on now. (Standing, one report that far could be a hop:
+    // the ones after it show the move.)
     for (const bool standing : {false, true}) {
         SCOPED_TRACE(standing ? "standing" : "on its way");
         test::resetTrafficRun(500);
@@ -317,11 +406,14 @@ TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
         aircraft.samples.front().dueTick = 3000;
         for (int t = 0; t <= 20; ++t)
             gf_matchTrafficItem(report(0.0, t));
-        gf_matchTrafficItem(report(150.0, 21));
-        ASSERT_EQ(aircraft.samples.size(), 2u);
+        for (int t = 21; t <= 24; ++t)
+            gf_matchTrafficItem(report(150.0 + 7.0 * (t - 21), t));
+        ASSERT_GE(aircraft.samples.size(), 2u);
         EXPECT_EQ(aircraft.samples.front().dueTick, 501);
-        EXPECT_FALSE(aircraft.samples.back().stationary);
-        EXPECT_NEAR(aircraft.samples.back().groundSpeed, 150.0 / 21.0 * 3600.0 / 1852.0, 0.5);
+        const TrafficSample& after = aircraft.samples[1];
+        EXPECT_NEAR(along(after), 150.0, 1.0);
+        EXPECT_FALSE(after.stationary);
+        EXPECT_NEAR(after.groundSpeed, 150.0 / 21.0 * 3600.0 / 1852.0, 0.5);
     }
 }
 
@@ -404,6 +496,23 @@ TEST_F(RecordedTaxiTest, AirborneReportsAfterGroundOnesAreBelievedWhenTheAircraf
     }
 }
 
+TEST_F(RecordedTaxiTest, ACruiseAltitudeAfterRepeatsOfATaxiPositionStaysOnTheGround) {
+    // The recorded pattern: taxiing at 15 kt, the feed repeating a position
+    // 18 m on for 14 s, then one report at 36050 ft flagged airborne with
+    // the landing's 140 kt kept in its speed, at the same position a second
+    // after the last repeat. The last report taken is 15 s old, but the
+    // aircraft was reported there a second before.
+    LiveAircraft& aircraft = taxiing(15.0);
+    for (int t = 2; t <= 8; t += 2)
+        gf_matchTrafficItem(report(7.7 * t, t, 0.0, 140.0));
+    for (int t = 9; t <= 22; ++t)
+        gf_matchTrafficItem(report(80.0, t, 0.0, 140.0));
+    gf_matchTrafficItem(report(80.0, 23, 0.0, 140.0, 36050.0));
+    EXPECT_FALSE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                             [](const TrafficSample& s) { return s.airborne; }));
+    EXPECT_FALSE(aircraft.takeOffRoll);
+}
+
 TEST_F(RecordedTaxiTest, AGlitchAfterARealStopIsNotFlownTo) {
     // Taxiing at 10 kt, then holding for two minutes (the feed repeats the
     // position each second), then one position 4 km off: no aircraft that
@@ -444,7 +553,7 @@ TEST_F(RecordedTaxiTest, GroundReportsAreTakenWhileInventedSamplesFlyTheAircraft
     EXPECT_EQ(aircraft.extrapolation, 0);
 }
 
-class StandArrivalTest : public SampleAppendTest {
+class StandArrivalTest : public RecordedTaxiTest {
 protected:
     LiveAircraft& parked() {
         lf_appendStand("A12", {}, StandPosition{52.0, 4.0, 0.0}, 30.0, false, false, false);
@@ -482,6 +591,17 @@ TEST_F(StandArrivalTest, ReportsAtTheStandAreNotFlownToUntilTheAircraftMovesAway
     EXPECT_TRUE(aircraft.movedWhileParked);
     EXPECT_EQ(g_stands[0].occupied, 0);
     EXPECT_EQ(aircraft.phase, PHASE_PARKED);
+}
+
+TEST_F(StandArrivalTest, AParkedAircraftIsNotPushedBackByItsHoppingPositions) {
+    // At its stand, with the recorded hops: a hop beyond half a wingspan
+    // would start a push-back, one beyond 200 m would remove it.
+    LiveAircraft& aircraft = parked();
+    lf_feedHoppingStand();
+    EXPECT_EQ(aircraft.state, AI_IN_SIM);
+    EXPECT_EQ(aircraft.phase, PHASE_PARKED);
+    EXPECT_FALSE(aircraft.movedWhileParked);
+    EXPECT_LT(lf_farthestFromStand(aircraft), 25.0);
 }
 
 TEST_F(StandArrivalTest, FarFromItsStandTheAircraftIsRemoved) {
