@@ -394,6 +394,25 @@ TEST_F(RecordedTaxiTest, AFeedRepeatingItsLastPositionIsNoStop) {
     EXPECT_NEAR(along(aircraft.samples.back()), 7.0 * 70, 15.0);
 }
 
+TEST_F(RecordedTaxiTest, ACatchUpAfterRepeatsIsTakenWhenTheFeedPutAPositionBetween) {
+    // The recorded pattern the busy machine showed: the feed repeats the
+    // stop's position, polled every 2 s; the first poll after its last
+    // repeat lies between the stop and the next recorded position (12 m on,
+    // as a standing start could be), the next ones 240 m on and rolling on.
+    // The move is taken within two more polls, from the stop's repeats on.
+    LiveAircraft& aircraft = taxiing(13.6);
+    for (int t = 2; t <= 16; t += 2)
+        gf_matchTrafficItem(report(0.0, t));
+    gf_matchTrafficItem(report(12.0, 17));
+    for (int t = 19; t <= 23; t += 2)
+        gf_matchTrafficItem(report(240.0 + 7.0 * (t - 19), t));
+    const auto moved = std::find_if(aircraft.samples.begin(), aircraft.samples.end(),
+                                    [](const TrafficSample& s) { return along(s) > 230.0; });
+    ASSERT_NE(moved, aircraft.samples.end());
+    EXPECT_FALSE(moved->stationary);
+    EXPECT_LT(moved->groundSpeed, 30.0);
+}
+
 TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
     // The aircraft is on its way to the repeated position (due at tick
     // 3000), or stands there until then; the reports 150 m on, rolling on at
