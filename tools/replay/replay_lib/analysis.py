@@ -394,10 +394,13 @@ def _moving(points):
 
 def fit_delay(points, flight):
     """The delay (s) at which the replay lies nearest the recording; None when too little of the
-    replay moves to tell (a standing object matches any time the recording stood there).
+    replay moves to tell (a standing object matches any time the recording stood there), or when
+    the recording's ground positions are no track (positions that hop about tell no time).
 
     Fitted on the moving part of the replay: the mean error, each error clipped, plus a tiny pull
     towards the nominal delay that settles ties."""
+    if flight.noisy:
+        return None
     basis = _moving(points)
     if len(basis) < MIN_MOVING_POINTS:
         return None
