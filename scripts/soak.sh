@@ -3,19 +3,25 @@
 # embedded simulator for a long while (10 minutes unless --minutes says
 # otherwise), built with a sanitizer (--preset: tsan, the default, or
 # sanitize; release runs without one), while faults are injected into the
-# traffic service at random (hangs, delays, 500s, 401s, dropped and cut-off
-# connections, malformed and empty answers) and restarts are asked for: a 401
-# makes the Traffic Reader ask for one, and the simulator's user aircraft
-# jumps 20 nm every few minutes, which makes the simulator link ask for one.
-# Every few minutes the program is closed as the close button does and
-# started again, and a fault that ends it (a reader error, a failed login)
-# starts it again too.
+# traffic service at random (hangs, among them of the login and the logout,
+# delays, 500s, 401s, dropped and cut-off connections, malformed and empty
+# answers) and restarts are asked for: a 401 makes the Traffic Reader ask for
+# one, and the simulator's user aircraft jumps 20 nm every few minutes, which
+# makes the simulator link ask for one. The program folder holds enough
+# liveries that the scan at each start takes seconds.
+#
+# Every run is closed once, never again, by SIGTERM or SIGINT (both run the
+# window's close handler, as its close button does), at a moment chosen at
+# random among: any time, during the start-up's livery scan, during a
+# restart's exit, and during a login the service hangs on. Every close must
+# end the program within 5 s; a fault that ends the program (a reader error,
+# a failed login) starts it again.
 #
 # It watches that no second start-up thread (and so no second main loop)
 # ever runs, and at each end of the program that the simulator holds no AI
-# object of it any more and, for a close, that the exit took no longer than
-# its pauses allow. It ends with the figures and fails when a sanitizer
-# reported anything or a check failed. Everything stays under build/soak.
+# object of it any more. It ends with the figures and fails when a sanitizer
+# reported anything, a close took longer than its limit or did not end the
+# program, or a check failed. Everything stays under build/soak.
 #
 #   scripts/soak.sh [--minutes N] [--preset tsan|sanitize|release] [--seed N]
 set -euo pipefail
@@ -38,16 +44,19 @@ done
 [[ $minutes =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "--minutes wants a whole number above 0" >&2; exit 2; }
 seconds=$((minutes * 60))
 RANDOM=$seed
-# A close may take the exit's pauses (3 s for the readers, 0.5 s, 1 s, at most
-# 6.1 s for the other threads) and the logout; faults stop 40 s before it.
-close_limit=${SOAK_CLOSE_LIMIT:-15}
-# Every run is closed 240 s after its start, and asks for a restart 90 s
-# after its start and every 90 s after that: the service refuses the
-# buffered start or a poll and the next poll with 401, and the Traffic Reader
-# asks for a restart in 15 s.
-closeEvery=240
+# A close ends the program within this, whatever the service does.
+close_limit=${SOAK_CLOSE_LIMIT:-5}
+# A run that a close did not end by then is stopped and counted.
+endLimit=60
+# Every run asks for a restart 90 s after its start and every 90 s after
+# that: the service refuses the buffered start or a poll and the next poll
+# with 401, and the Traffic Reader asks for a restart in 15 s. A run is
+# closed 240 s after its start at the latest.
 restartEvery=90
 restartRule="/v4/traffic:answer=401,times=2"
+# The liveries the start-up scans: enough that the scan takes seconds.
+liveryFiles=${SOAK_LIVERY_FILES:-400}
+liveriesPerFile=${SOAK_LIVERIES_PER_FILE:-200}
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j 4 --target orvl service_emulator refdata_maker
@@ -56,6 +65,24 @@ bin=$project/build/$preset
 soak=$project/build/soak
 lf_layOutDemoFolder "$soak" "$bin"
 mkdir -p "$soak/logs" "$soak/reports"
+
+# A livery package that is no AI package, so that the automatic scan walks
+# the whole Community folder, the demo's liveries included.
+python3 - "$soak/packages/Community/soak-livery-pack" "$liveryFiles" "$liveriesPerFile" <<'EOF'
+import os, sys
+root, files, per = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+kinds = [("KLM", "B738"), ("DLH", "A320"), ("BAW", "A319"), ("AFR", "A321"), ("EZY", "A20N")]
+for f in range(files):
+    airline, type_ = kinds[f % len(kinds)]
+    folder = os.path.join(root, "SimObjects", "Airplanes", f"Soak_{f:04}")
+    os.makedirs(folder, exist_ok=True)
+    text = f'[VERSION]\nmajor = 1\nminor = 0\n\n[GENERAL]\nicao_type_designator = "{type_}"\n'
+    for s in range(per):
+        text += (f'\n[FLTSIM.{s}]\ntitle = "Soak {type_} {airline} {f:04}-{s:04}"\n'
+                 f'icao_airline = "{airline}"\natc_parking_types = "GATE"\n')
+    with open(os.path.join(folder, "aircraft.cfg"), "w") as out:
+        out.write(text)
+EOF
 
 # The traffic service: sixteen flights within 30 nm of Schiphol for the whole
 # run, of the installed liveries' airlines and types, and a few aircraft
@@ -120,6 +147,7 @@ lf_startEmulator "$soak" "$bin"
 control=http://127.0.0.1:$port/_emulator/faults
 
 faults=(
+  "/v4/auth:hang=60000,times=1" "/v4/deauth:hang=20000,times=1"
   "/v4/traffic:hang=8000,times=1" "/v4/traffic:hang=20000,times=1" "/v4/weather:hang=5000,times=1"
   "/v4/nearestmetar:hang=40000,times=1" "/v4/traffic:delay=3000,times=2" "/v4/auth:delay=2500,times=1"
   "/v4/traffic:status=500,times=2" "/v4/weather:status=500,times=1" "/v4/deauth:status=500,times=1"
@@ -131,7 +159,8 @@ faults=(
 declare -A injected=()
 injectedTotal=0
 closeTimes=()
-runs=0 closes=0 repressed=0 selfEnded=0 aiLeft=0 twoStartUps=0 maxClose=0 slowCloses=0 failedChecks=0 mostAi=0
+declare -A closesBy=()
+runs=0 closes=0 unended=0 selfEnded=0 aiLeft=0 twoStartUps=0 maxClose=0 slowCloses=0 failedChecks=0 mostAi=0
 
 lf_aiObjects() { # AI objects of orvl in the simulator's latest snapshot
   python3 - "$soak/world.json" <<'EOF' 2>/dev/null || echo 0
@@ -156,9 +185,57 @@ lf_twoStartUps() {
   [ "$kept" -gt 1 ]
 }
 
+# How often the text stands in this run's Log.txt.
+lf_logCount() {
+  grep -a -c -F "$1" "$soak/program/Log.txt" 2>/dev/null || true
+}
+
+# The moment of this run's close: a kind chosen at random. A login that
+# hangs is made so here, for the run's first login.
+lf_planClose() {
+  local kinds=(anytime scan restart-exit login)
+  closeKind=${kinds[$((RANDOM % ${#kinds[@]}))]}
+  closeAt=$((SECONDS + 5 + RANDOM % 230))
+  # The first or the second restart's exit: a restart before it runs on.
+  restartExit=$((1 + RANDOM % 2))
+  closeLatest=$((SECONDS + 240))
+  closeWhen=
+  if [ "$closeKind" = login ]; then
+    curl -s -X POST --data "/v4/auth:hang=60000,times=1" "$control" >/dev/null || true
+    injected["/v4/auth:hang=60000,times=1 (for a close)"]=$((${injected["/v4/auth:hang=60000,times=1 (for a close)"]:-0} + 1))
+    injectedTotal=$((injectedTotal + 1))
+  fi
+}
+
+# Whether the planned moment has come; waits a random part of a second or
+# two into the moment it watches for.
+lf_closeDue() {
+  [ $SECONDS -ge "$closeLatest" ] && return 0
+  case $closeKind in
+  anytime) [ $SECONDS -ge "$closeAt" ] ;;
+  scan)
+    # Into the scan, while it runs.
+    [ "$(lf_logCount "liveries scan automatic starts")" -gt 0 ] || return 1
+    sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.1f", r % 30 / 10 }')"
+    ;;
+  restart-exit)
+    # After a restart's exit began, before its countdown.
+    [ "$(lf_logCount "Exiting: RESTART")" -ge "$restartExit" ] || return 1
+    sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.1f", r % 20 / 10 }')"
+    ;;
+  login)
+    # The login starts a moment after the scan; it hangs then.
+    [ -n "$closeWhen" ] || { [ "$(lf_logCount "liveries scan ends")" -gt 0 ] && closeWhen=$((SECONDS + 2 + RANDOM % 4)); }
+    [ -n "$closeWhen" ] && [ $SECONDS -ge "$closeWhen" ]
+    ;;
+  esac
+}
+
 lf_startProgram() {
   runs=$((runs + 1))
   rm -f "$soak/world.json"
+  # Every start scans the liveries afresh (a restart switches the scan off).
+  sed -i 's|name="SCAN_LIVERIES" value="[a-z]*"|name="SCAN_LIVERIES" value="true"|' "$soak/roaming/ORVL/parameters.xml"
   (
     cd "$soak/program"
     ORVL_ROAMING_DIR="$soak/roaming" ORVL_LOCAL_DIR="$soak/local" ORVL_UI=headless \
@@ -172,7 +249,7 @@ lf_startProgram() {
   started=$SECONDS
   nextFault=$((SECONDS + 20))
   nextRestart=$((SECONDS + restartEvery))
-  nextClose=$((SECONDS + closeEvery))
+  lf_planClose
 }
 
 # What the program left when it ended.
@@ -210,47 +287,45 @@ while :; do
     ai=$(lf_aiObjects)
     [ "$ai" -gt "$mostAi" ] && mostAi=$ai
   fi
-  closing=$([ $SECONDS -ge "$end" ] || [ $SECONDS -ge "$nextClose" ] && echo 1 || echo 0)
-  if [ "$closing" -eq 0 ] && [ $SECONDS -ge "$nextFault" ] && [ $SECONDS -lt $((nextClose - 40)) ] &&
-    [ $SECONDS -lt $((end - 40)) ]; then
+  closing=0
+  if [ $SECONDS -ge "$end" ] || lf_closeDue; then closing=1; fi
+  if [ "$closing" -eq 0 ] && [ $SECONDS -ge "$nextFault" ] && [ $SECONDS -lt $((end - 20)) ]; then
     rule=${faults[$((RANDOM % ${#faults[@]}))]}
     curl -s -X POST --data "$rule" "$control" >/dev/null || true
     injected[$rule]=$((${injected[$rule]:-0} + 1))
     injectedTotal=$((injectedTotal + 1))
     nextFault=$((SECONDS + 5 + RANDOM % 20))
   fi
-  if [ "$closing" -eq 0 ] && [ $SECONDS -ge "$nextRestart" ] && [ $SECONDS -lt $((nextClose - 40)) ] &&
-    [ $SECONDS -lt $((end - 40)) ]; then
+  if [ "$closing" -eq 0 ] && [ $SECONDS -ge "$nextRestart" ] && [ $SECONDS -lt $((end - 20)) ]; then
     curl -s -X POST --data "$restartRule" "$control" >/dev/null || true
     injected[$restartRule]=$((${injected[$restartRule]:-0} + 1))
     injectedTotal=$((injectedTotal + 1))
     nextRestart=$((SECONDS + restartEvery))
   fi
   if [ "$closing" -eq 1 ]; then
-    curl -s -X DELETE "$control" >/dev/null || true
+    # One close, never repeated, the faults left as they are: SIGTERM or
+    # SIGINT, which the program takes as its window's close button.
     closes=$((closes + 1))
-    # A close pressed while an exit runs (a restart's) is ignored, as the
-    # program's exit request is; the user presses again, up to 3 times, and
-    # the time counts from the press that took.
-    for press in 1 2 3; do
-      from=$(date +%s%N)
-      kill -TERM "$orvl" 2>/dev/null || true
-      for _ in $(seq 400); do kill -0 "$orvl" 2>/dev/null || break; sleep 0.05; done
-      kill -0 "$orvl" 2>/dev/null || break
-      [ "$press" -lt 3 ] && repressed=$((repressed + 1))
-    done
+    [ $SECONDS -ge "$end" ] && closeKind=end
+    closesBy[$closeKind]=$((${closesBy[$closeKind]:-0} + 1))
+    signal=$([ $((RANDOM % 2)) -eq 0 ] && echo TERM || echo INT)
+    from=$(date +%s%N)
+    kill -"$signal" "$orvl" 2>/dev/null || true
+    for _ in $(seq $((endLimit * 20))); do kill -0 "$orvl" 2>/dev/null || break; sleep 0.05; done
     took=$(awk -v a="$from" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
     if kill -0 "$orvl" 2>/dev/null; then
-      echo "  run $runs: still running after three closes; its threads in logs/stacks-$runs.txt"
+      echo "  run $runs: SIG$signal ($closeKind) did not end the program in $endLimit s; its threads in logs/stacks-$runs.txt"
+      unended=$((unended + 1))
       failedChecks=$((failedChecks + 1))
       gdb -p "$orvl" -batch -ex "thread apply all bt" >"$soak/logs/stacks-$runs.txt" 2>&1 || true
       kill -KILL "$orvl"
     fi
+    curl -s -X DELETE "$control" >/dev/null || true
     lf_ended
     closeTimes+=("$took")
     maxClose=$(awk -v a="$took" -v b="$maxClose" 'BEGIN { print (a > b ? a : b) }')
     if awk -v a="$took" -v b="$close_limit" 'BEGIN { exit !(a > b) }'; then
-      echo "  run $runs: the close took $took s"
+      echo "  run $runs: the close by SIG$signal ($closeKind) took $took s"
       slowCloses=$((slowCloses + 1))
       failedChecks=$((failedChecks + 1))
     fi
@@ -278,9 +353,11 @@ for rule in "${!injected[@]}"; do echo "   ${injected[$rule]} $rule"; done | sor
 echo "AI objects at once, most:    $mostAi"
 echo "AI objects left at the ends: $aiLeft"
 echo "second start-up threads:     $twoStartUps times"
+echo "closes by moment:"
+for kind in "${!closesBy[@]}"; do echo "   ${closesBy[$kind]} $kind"; done | sort -k2
 echo "closes took:                 ${closeTimes[*]:-none} s"
 echo "longest close:               ${maxClose} s (limit $close_limit s; $slowCloses over it)"
-echo "closes pressed again:        $repressed (the first came while a restart's exit ran)"
+echo "closes that did not end it: $unended"
 echo "sanitizer reports:           $reports (in build/soak/reports)"
 [ "$reports" -eq 0 ] && [ "$failedChecks" -eq 0 ] && [ "$twoStartUps" -eq 0 ] || {
   echo "soak: FAILED"

@@ -4,11 +4,15 @@
 # build/screenshots/panel_*.png:
 # - the three optional traffic categories, switched off for want of
 #   liveries, show unticked and greyed (a greyed tick would say "on");
+# - the install-path box fits the window: its right edge is drawn inside
+#   the window, and the path in use shows whole, with its underscore and
+#   the descender of its "g" (a box too low for its text cuts them);
 # - typing into the install-path box with real key and mouse events (the
 #   XTest extension): a path that does not exist, Enter, then more
 #   characters. After each step the box keeps its frame, the start of the
-#   typed text stays visible and the other controls are still drawn, while
-#   the message band shows the answer to the bad path. A repaint of the
+#   text stays visible and the other controls are still drawn, while the
+#   message band shows the answer to the bad path, and after it the box
+#   shows the path in use again, not the rejected one. A repaint of the
 #   bands must never cover the widgets that did not change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -80,8 +84,9 @@ ok() {
 }
 
 # The window's client area starts at (40, 60) on the screen (no window
-# manager). The install-path box: x 111, row 119, 16 pixels high, 1200 wide
-# (cut at the window's right edge).
+# manager). The install-path box: x 111, row 119, 16 pixels high, up to 5
+# pixels short of the window's right edge (875), showing the path in use
+# "/games/msfs_2020/packages".
 left=40 top=60
 "$tool" controls $left $top >"$work/out" 2>"$work/err" &
 app=$!
@@ -115,6 +120,26 @@ check_box() { # png what
 }
 
 import -window ORVL "$out/panel_start.png"
+echo "the install-path box"
+# Its right edge: the frame's dark column inside the window, the panel's blue
+# beyond it.
+if colours "$out/panel_start.png" 1x12+874+121 | grep -vq "^$blue$"; then
+  ok "the box's right edge is inside the window"
+else
+  fail "the box's right edge is not inside the window"
+fi
+if [ "$(colours "$out/panel_start.png" 4x12+876+121)" = "$blue" ]; then
+  ok "the box ends before the window's edge"
+else
+  fail "the box runs to the window's edge"
+fi
+# The underscore and the descender of "g" lie in the lowest rows of the
+# text, just above the frame (row 134): dark pixels there.
+if colours "$out/panel_start.png" 200x2+113+132 | grep -q '^[0-5][0-9A-F][0-5][0-9A-F][0-5][0-9A-F]$'; then
+  ok "the text is not cut at the bottom"
+else
+  fail "the text is cut at the bottom (no underscore, no descender)"
+fi
 echo "categories without liveries"
 for box in "323 Light aircraft" "430 Helicopters" "536 FighterJets"; do
   x=${box%% *} label=${box#* }
@@ -141,6 +166,13 @@ echo "after a bad path and Enter"
 check_box "$out/panel_bad_path.png" "bad path"
 # The answer is on the message line: yellow text on the green band.
 if colours "$out/panel_bad_path.png" 400x20+0+452 | grep -q '^FFFF00$'; then ok "the message band shows the answer"; else fail "no message in the band"; fi
+# The text of the box (the cursor after it aside) is the path in use again.
+box_text() { convert "$1" -crop 150x14+112+120 +repage rgb:- | md5sum; }
+if [ "$(box_text "$out/panel_bad_path.png")" = "$(box_text "$out/panel_start.png")" ]; then
+  ok "the box shows the path in use again"
+else
+  fail "the box does not show the path in use after the rejected path"
+fi
 
 python3 "$work/xinput.py" type '/more'
 sleep 0.5

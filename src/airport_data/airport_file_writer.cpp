@@ -5,6 +5,7 @@
 #include "core/meta.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -16,14 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The document's bytes, as save_file would write them.
-struct TextWriter final : pugi::xml_writer {
-    std::string bytes;
-    void write(const void* data, std::size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-    }
-};
 
 const char* lf_boolText(bool value) {
     return value ? "true" : "false";
@@ -155,6 +148,8 @@ void lf_appendParkpositions(pugi::xml_node parkpositions, const AirportRecord& r
 
 bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool withParameters,
                         WriteMode mode) {
+    // A document that cannot be made is no failed write.
+    gf_noteWriteFailure({}, 0);
     pugi::xml_document document;
     if (!gf_appendMeta(document))
         return false;
@@ -165,7 +160,5 @@ bool gf_saveAirportFile(const AirportRecord& record, const fs::path& path, bool 
         return false;
     lf_appendParkpositions(parkpositions, record, withParameters);
 
-    TextWriter text;
-    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-    return gf_writeBytes(text.bytes, path, mode);
+    return gf_writeBytes(gf_xmlText(document), path, mode);
 }

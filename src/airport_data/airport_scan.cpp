@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "core/tasks.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -216,7 +217,7 @@ void lf_writeScanLog() {
     if (written)
         gf_log(path.string() + " written");
     else
-        gf_logError(fmt::format("{} could not be written", path.string()));
+        gf_reportWriteFailure(fmt::format("{} could not be written", path.string()));
 }
 
 void lf_appendFolder(std::vector<std::string>& folders, const fs::path& folder) {
@@ -284,7 +285,9 @@ void lf_scanFolder(const fs::path& folder) {
                                         fs::directory_options::follow_directory_symlink |
                                             fs::directory_options::skip_permission_denied,
                                         error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    // An exit ends the walk at any entry, not only at the next BGL file: a
+    // large folder may hold none for a long while.
+    for (; !error && it != fs::recursive_directory_iterator() && !gf_exitRequested(); it.increment(error)) {
         const fs::directory_entry& entry = *it;
         if (lf_isExcludedPath(entry.path().string())) {
             it.disable_recursion_pending();
@@ -358,6 +361,9 @@ bool gf_scanAddonAirports(std::vector<std::string>& folders) {
     lf_writeScanLog();
     gf_clearMessage();
     gf_clearManifestCache();
+    // A scan cut short by an exit has nothing complete to hand on.
+    if (gf_exitRequested())
+        return g_scanChanged.load();
     lf_copyForOfflineLearning();
     gf_countAddonAirportFiles();
     if (g_scanChanged.load())

@@ -4,9 +4,11 @@
 #include "airport_data/learned_settings.h"
 #include "airport_data/nearest_stand.h"
 #include "core/exceptions.h"
+#include "core/file_utils.h"
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/meta.h"
+#include "core/write_failure.h"
 #include "core/xml_attributes.h"
 
 #include <fmt/format.h>
@@ -19,10 +21,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Keeps a file the program could not use before a later save replaces it.
+// A copy that cannot be written is told, and raised as the copy's own
+// file-system error, which ends the reading of the file.
 void lf_keepZeroCopy(const fs::path& path) {
     const fs::path copy = gf_zeroCopyPath(path);
-    if (!copy.empty() && fs::exists(path))
-        fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    if (copy.empty() || !fs::exists(path) || gf_copyFile(path, copy))
+        return;
+    const int error = gf_lastWriteFailure().errorNumber;
+    gf_reportWriteFailure(fmt::format("could not copy \"{}\" to \"{}\"", path.string(), copy.string()));
+    throw fs::filesystem_error("cannot copy file", path, copy,
+                               std::error_code(error, std::generic_category()));
 }
 
 StandOptions lf_readLearnedOptions(const pugi::xml_node& parkpos, std::uint32_t firstNumber) {

@@ -9,6 +9,7 @@
 #include "core/file_utils.h"
 #include "core/log.h"
 #include "core/status_values.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 
@@ -68,8 +69,8 @@ bool lf_copyOne(const std::string& name, const fs::path& folder, const fs::path&
     if (!lf_askFit(name, questions) || !gf_makerInfoProblem(source).empty())
         return false;
     const fs::path target = tblo / gf_airportXmlName(name);
-    if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing)) {
-        gf_logError(fmt::format("\"{}\" failed to copy \"{}\"", source.string(), target.string()));
+    if (!gf_copyFile(source, target)) {
+        gf_reportWriteFailure(fmt::format("\"{}\" failed to copy \"{}\"", source.string(), target.string()));
         return false;
     }
     gf_log(fmt::format("{} copied to {}", name, target.string()));

@@ -12,6 +12,7 @@
 #include "core/publishers.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 
@@ -47,7 +48,9 @@ bool lf_writeLinkFile(const fs::path& folder, const std::string& icao, const std
     }
     if (written)
         return true;
-    lf_scanLog(fmt::format("{}Linking {} to {} did not succeed", g_errorPrefix, path.string(), archiveName));
+    const std::string text = fmt::format("Linking {} to {} did not succeed", path.string(), archiveName);
+    lf_scanLog(g_errorPrefix + gf_withWriteCause(text));
+    gf_reportWriteFailure(text);
     return false;
 }
 
@@ -150,8 +153,11 @@ void lf_generateAirportFile(AirportRecord& record) {
         fs::create_directories(folder);
         saved = gf_saveAirportFile(record, path, false, WriteMode::createInPlace);
     }
-    if (saved)
+    if (saved) {
         g_scanChanged.store(true);
-    else
-        lf_scanLog(fmt::format("{}Generating {} did not succeed", g_errorPrefix, path.string()));
+        return;
+    }
+    const std::string text = fmt::format("Generating {} did not succeed", path.string());
+    lf_scanLog(g_errorPrefix + gf_withWriteCause(text));
+    gf_reportWriteFailure(text);
 }

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/updates.h"
+#include "core/write_failure.h"
 #include "core/zip_archive.h"
 
 #include <fmt/format.h>
@@ -37,7 +38,7 @@ bool lf_unzipAddonEntry(int& counter, const ZipEntry& entry) {
     const fs::path target = kStagingFolder / (leaf.stem().string() + ".txt");
     if (gf_writeFile(entry.readAsText(), target, false))
         return true;
-    gf_logError(fmt::format("could not write {}", target.string()));
+    gf_reportWriteFailure(fmt::format("could not write {}", target.string()));
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "core/scrambling.h"
 #include "core/text_utils.h"
 #include "core/updates.h"
+#include "core/write_failure.h"
 #include "core/xml_attributes.h"
 #include "core/xml_read_arena.h"
 
@@ -174,8 +175,9 @@ void lf_readRegistrations(const pugi::xml_document& document) {
 
 void gf_readDataBase() {
     const std::filesystem::path& path = g_dataBasePath;
+    // A write that failed on the way is the cause, not the network.
     if (!gf_downloadDataBase(path))
-        throw orv::SysErrorException(23, "data base could not be read from on-line?");
+        throw orv::SysErrorException(23, gf_withWriteCause("data base could not be read from on-line?"));
     gf_readDataBaseFile(path);
 }
 

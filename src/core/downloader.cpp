@@ -2,11 +2,11 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/write_failure.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -27,7 +27,7 @@ namespace {
 
 // Where the write callback puts a body, and what it has seen of it.
 struct DownloadSink {
-    std::FILE* file = nullptr;
+    FileReplacement* file = nullptr;
     bool text = false;
     char last = 0; // last byte written, carried across blocks for CR LF
     long long written = 0;
@@ -36,7 +36,7 @@ struct DownloadSink {
 };
 
 bool lf_writeBlock(DownloadSink& sink, const char* data, std::size_t size) {
-    return size == 0 || std::fwrite(data, 1, size, sink.file) == size;
+    return sink.file->write(std::string_view(data, size));
 }
 
 // Text mode as on Windows: an LF not already preceded by CR is written as
@@ -68,6 +68,13 @@ std::size_t lf_curlWriteToFile(char* data, std::size_t size, std::size_t count, 
     if (bytes > 0)
         sink.last = data[bytes - 1];
     return ok ? bytes : 0;
+}
+
+// The last component of the address's path, "dbase.zip" of
+// ".../downloads/dbase.zip".
+std::string_view lf_fileNameOf(std::string_view url) {
+    const std::size_t slash = url.find_last_of('/');
+    return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
 bool lf_isHttpUrl(std::string_view url) {
@@ -120,33 +127,32 @@ std::string lf_runTransfer(CURL* handle, const std::string& url, DownloadSink& s
     return {};
 }
 
+// The body goes to a temporary file that replaces path only when the whole
+// body arrived and was written. A body that could not be written is told to
+// the user with its cause (a full disk is no network fault); a failed
+// transfer is only logged, as the callers say what it cost.
 bool lf_downloadToTemporary(CURL* handle, const std::string& url, const fs::path& path, bool binary,
                             DownloadFailure& kind) {
-    const fs::path temporary = gf_temporaryPathFor(path);
-    DownloadSink sink;
-    sink.text = !binary;
-    sink.maxBytes = g_transferLimits.maxBytes.load();
-    sink.file = std::fopen(temporary.c_str(), "wb");
-    if (!sink.file) {
-        gf_logLine(fmt::format("could not open output file: {}", path.string()));
+    FileReplacement file(path);
+    if (file.failed()) {
+        gf_reportWriteFailure(fmt::format("could not open output file: {}", path.string()));
         return false;
     }
+    DownloadSink sink;
+    sink.file = &file;
+    sink.text = !binary;
+    sink.maxBytes = g_transferLimits.maxBytes.load();
     std::string failure = lf_runTransfer(handle, url, sink, kind);
-    const bool writeError = std::ferror(sink.file) != 0;
-    if (std::fclose(sink.file) != 0 || writeError) {
-        if (failure.empty()) {
-            failure = fmt::format("could not write {}", temporary.string());
-            kind = DownloadFailure::other;
-        }
-    }
-    if (failure.empty() && !gf_replaceFile(temporary, path)) {
-        failure = fmt::format("could not rename the download to {}", path.string());
-        kind = DownloadFailure::other;
-    }
-    if (failure.empty())
+    if (failure.empty() && file.commit())
         return true;
-    std::error_code ec;
-    fs::remove(temporary, ec);
+    if (file.failed()) {
+        // The address in the log; the user is told the file's name, short
+        // enough for the message line to keep the reason in view.
+        kind = DownloadFailure::other;
+        gf_logLine(fmt::format("transfer \"{}\" failed: {}", url, gf_writeFailureCause()));
+        gf_reportWriteFailure(fmt::format("downloading \"{}\" failed", lf_fileNameOf(url)));
+        return false;
+    }
     gf_logLine(fmt::format("transfer \"{}\" failed: {}", url, failure));
     return false;
 }
@@ -174,6 +180,9 @@ bool gf_downloadFile(CURL* handle, const std::string& url, const fs::path& path,
     DownloadFailure ignored = DownloadFailure::none;
     DownloadFailure& kind = failure != nullptr ? *failure : ignored;
     kind = DownloadFailure::other;
+    // A caller adds the cause of a failed write to its own text: no earlier
+    // write of this thread may pass for it.
+    gf_noteWriteFailure({}, 0);
     if (!handle)
         return false;
     if (!lf_isHttpUrl(url)) {

@@ -4,9 +4,11 @@
 // gf_requestExit takes g_exitInProgress with one atomic exchange, so only
 // the first of several simultaneous requests starts the exit sequence
 // (FinalExit, on a detached thread of its own); later requests are ignored
-// until a restart clears the flag again. The waits of the start-up, the
-// scans and the main loop test g_exitInProgress and g_userClosed and end
-// when either is set.
+// until a restart clears the flag again, except the user's close: the
+// running sequence takes it over (g_closeRequested), so a close during a
+// restart's exit ends the program instead of being lost. The waits of the
+// start-up, the scans and the main loop test g_exitInProgress and
+// g_userClosed and end when either is set.
 //
 // Threads: any thread requests; the flags are atomics read everywhere.
 #pragma once
@@ -14,6 +16,7 @@
 #include "core/exit_flags.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -48,9 +51,23 @@ extern std::atomic<std::uint8_t> g_readerError;
 // the exit thread). Each adds itself while it runs; the exit waits on it.
 extern std::atomic<std::uint32_t> g_activeThreads;
 
+// The user closed the program (USER CLOSED SIM) while an exit sequence ran:
+// that sequence finishes the program, also when it was a restart. Set by
+// gf_requestExit (any thread), lowered when a new sequence starts; read by
+// the exit thread.
+extern std::atomic<std::uint8_t> g_closeRequested;
+
 // Asks for an exit or a restart; delay (seconds) counts down before a
-// restart. Ignored while an exit runs. Any thread.
+// restart. Ignored while an exit runs, except USER CLOSED SIM, which the
+// running sequence takes over (g_closeRequested). Any thread.
 void gf_requestExit(ExitReason reason, std::uint32_t delaySeconds);
+// A pause of the exit sequence that the user's close ends early; false
+// when it did. Exit thread.
+bool gf_pauseUnlessClosed(std::chrono::milliseconds pause);
+// A restarting sequence lets go of g_exitInProgress before its countdown,
+// so a later request starts a new sequence; false (the flag kept) when a
+// close came first, which this sequence must then carry out. Exit thread.
+bool gf_releaseExitFlag();
 // What gf_requestExit starts on its new thread: the shell's exit sequence
 // (FinalExit), which the program's entry installs; while none is installed a
 // request only takes the flag and the reason. Unit exit_request.cpp; written

@@ -2,6 +2,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -13,7 +14,6 @@
 #include <system_error>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,7 +48,49 @@ bool gf_replaceFile(const fs::path& temporary, const fs::path& path) {
     std::error_code ec;
     fs::rename(temporary, path, ec);
     if (ec) {
+        gf_noteWriteFailure(path, ec.value());
         fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+FileReplacement::FileReplacement(fs::path target)
+    : m_target(std::move(target)), m_temporary(gf_temporaryPathFor(m_target)) {
+    gf_noteWriteFailure({}, 0);
+    if (!m_file.open(m_temporary))
+        fail();
+}
+
+FileReplacement::~FileReplacement() {
+    if (m_committed)
+        return;
+    m_file.close();
+    std::error_code ec;
+    fs::remove(m_temporary, ec);
+}
+
+bool FileReplacement::fail() {
+    if (!m_failed)
+        gf_noteWriteFailure(m_target, m_file.error());
+    m_failed = true;
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (m_failed)
+        return false;
+    return m_file.write(bytes) || fail();
+}
+
+bool FileReplacement::commit() {
+    if (m_failed || m_committed)
+        return !m_failed;
+    if (!m_file.close())
+        return fail();
+    m_committed = true;
+    if (!gf_replaceFile(m_temporary, m_target)) {
+        m_failed = true;
         return false;
     }
     return true;
@@ -70,60 +112,36 @@ void lf_appendWithCrLf(std::string& out, std::string_view text) {
     out.append(text.substr(start));
 }
 
-// Writes what fill puts into the stream to a temporary file, renamed into
-// place when all of it was written.
-template <typename Fill>
-bool lf_replaceWith(const fs::path& path, Fill fill) {
-    const fs::path temporary = gf_temporaryPathFor(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open())
-            return false;
-        fill(out);
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    return gf_replaceFile(temporary, path);
-}
-
-void lf_put(std::ostream& out, std::string_view bytes) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 bool lf_replaceWhole(std::string_view bytes, const fs::path& path) {
-    return lf_replaceWith(path, [bytes](std::ostream& out) { lf_put(out, bytes); });
-}
-
-bool lf_writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    FileReplacement file(path);
+    file.write(bytes);
+    return file.commit();
 }
 
 // Makes the file when nothing is at the path yet. Absent when something is
 // there (or the folder cannot take a new file): the caller then replaces it.
 std::optional<bool> lf_createWhole(std::string_view bytes, const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    OutputFile file;
+    if (!file.open(path, OutputFile::Create::exclusive))
         return std::nullopt;
-    const bool written = lf_writeAll(fd, bytes);
-    const bool closed = ::close(fd) == 0;
-    if (written && closed)
+    gf_noteWriteFailure({}, 0);
+    const bool written = file.write(bytes);
+    if (file.close() && written)
         return true;
     // No half file stays where the airport's file is looked for.
-    ::unlink(path.c_str());
+    gf_noteWriteFailure(path, file.error());
+    std::error_code ec;
+    fs::remove(path, ec);
     return false;
 }
+
+// The document's bytes, as save_file would write them.
+struct TextWriter final : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, std::size_t size) override {
+        bytes.append(static_cast<const char*>(data), size);
+    }
+};
 
 } // namespace
 
@@ -146,31 +164,56 @@ bool gf_writeLines(const std::vector<std::string>& lines, const fs::path& path) 
     // In pieces: a long list (the airport scan's log) needs no second copy
     // of itself in memory.
     constexpr std::size_t pieceSize = 64 * 1024;
-    return lf_replaceWith(path, [&lines](std::ostream& out) {
-        std::string piece;
-        piece.reserve(pieceSize);
-        for (const auto& line : lines) {
-            lf_appendWithCrLf(piece, line);
-            piece += "\r\n";
-            if (piece.size() >= pieceSize) {
-                lf_put(out, piece);
-                piece.clear();
-            }
+    FileReplacement file(path);
+    std::string piece;
+    piece.reserve(pieceSize);
+    for (const auto& line : lines) {
+        lf_appendWithCrLf(piece, line);
+        piece += "\r\n";
+        if (piece.size() >= pieceSize) {
+            if (!file.write(piece))
+                return false;
+            piece.clear();
         }
-        lf_put(out, piece);
-    });
+    }
+    file.write(piece);
+    return file.commit();
+}
+
+bool gf_copyFile(const fs::path& source, const fs::path& target) {
+    errno = 0;
+    std::ifstream in(source, std::ios::binary);
+    if (!in.is_open()) {
+        gf_noteWriteFailure(source, errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    FileReplacement file(target);
+    std::string chunk(512 * 1024, '\0');
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        if (!file.write(std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount()))))
+            return false;
+    }
+    if (in.bad()) {
+        gf_noteWriteFailure(source, EIO);
+        return false;
+    }
+    return file.commit();
+}
+
+std::string gf_xmlText(const pugi::xml_document& document) {
+    TextWriter text;
+    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    return std::move(text.bytes);
 }
 
 bool gf_saveXml(const pugi::xml_document& document, const fs::path& path) {
-    const fs::path temporary = gf_temporaryPathFor(path);
-    const bool saved = document.save_file(temporary.c_str()) && gf_replaceFile(temporary, path);
-    if (!saved) {
-        std::error_code ec;
-        fs::remove(temporary, ec);
+    if (!gf_writeBytes(gf_xmlText(document), path, WriteMode::replace)) {
+        gf_reportWriteFailure(fmt::format("could not save to \"{}\"", path.string()));
+        return false;
     }
-    gf_logLine(saved ? fmt::format("\"{}\" saved", path.string())
-                     : fmt::format("could not save to \"{}\"", path.string()));
-    return saved;
+    gf_logLine(fmt::format("\"{}\" saved", path.string()));
+    return true;
 }
 
 bool lf_removeIfExists(const fs::path& path) {

@@ -6,6 +6,8 @@
 // reader strips a trailing CR, so files from either platform read the same.
 #pragma once
 
+#include "core/output_file.h"
+
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -34,22 +36,63 @@ std::vector<std::string>* gf_readFile(FileLines& fileLines, std::size_t reserve)
 // fails; a file that is there is still replaced through a temporary file.
 // Only for folders nobody reads while they are written, such as the airport
 // scan's result folders, which the start-up empties before the scan.
+//
+// Every writer below checks each write, the flush and the close; when one
+// fails it leaves no partial or empty file (the old file stays), answers
+// false and notes the file and the system's reason for the caller
+// (write_failure.h). None of them tells the user: the caller does, with its
+// own text.
 enum class WriteMode { replace, createInPlace };
 
 // Writes text (each LF as CR LF), plus one line end when endLine is set.
-// False only when the file cannot be written.
 bool gf_writeFile(std::string_view text, const std::filesystem::path& path, bool endLine,
                   WriteMode mode = WriteMode::replace);
 // Writes the bytes as they are.
 bool gf_writeBytes(std::string_view bytes, const std::filesystem::path& path, WriteMode mode);
 bool gf_writeLines(const std::vector<std::string>& lines, const std::filesystem::path& path);
-// Saves an XML document and logs "\"{}\" saved" or "could not save to \"{}\"".
+// A copy of source at target, made whole or not at all; an existing target
+// is replaced.
+bool gf_copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// Saves an XML document; logs "\"{}\" saved", and tells the user "could not
+// save to \"{}\"" with the cause when it fails.
 bool gf_saveXml(const pugi::xml_document& document, const std::filesystem::path& path);
+// The document's bytes, as the XML library saves them (tab indents, UTF-8).
+std::string gf_xmlText(const pugi::xml_document& document);
+
+// A file written whole or not at all, for writers that produce their bytes
+// piece by piece (downloads, unpacked archives): the pieces go to a
+// temporary file beside the target, which replaces the target at commit
+// only when every piece, the flush and the close were written. A failure,
+// or a writer dropped before its commit, removes the temporary file and
+// leaves the old target as it was.
+class FileReplacement {
+public:
+    explicit FileReplacement(std::filesystem::path target);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // False once anything failed; later pieces are then not written.
+    bool write(std::string_view bytes);
+    bool commit();
+    // Something failed (already the making of the temporary file).
+    bool failed() const { return m_failed; }
+    const std::filesystem::path& target() const { return m_target; }
+
+private:
+    bool fail();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    OutputFile m_file;
+    bool m_failed = false;
+    bool m_committed = false;
+};
 
 // A name beside path that no user file can have: "<name>.orvl-tmp.<pid>.<n>".
 std::filesystem::path gf_temporaryPathFor(const std::filesystem::path& path);
 // Renames a finished temporary file over its target; on failure removes the
-// temporary file and answers false.
+// temporary file, notes the failure and answers false.
 bool gf_replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
 // True when the file does not exist; else removes it and answers whether it

@@ -1,8 +1,10 @@
 #include "core/log.h"
 #include "core/exception_reporter.h"
 #include "core/exceptions.h"
+#include "core/file_utils.h"
 #include "core/time_utils.h"
 #include "core/version.h"
+#include "core/write_failure.h"
 #include "platform/win32/crash_hook.h"
 
 #include <fmt/format.h>
@@ -15,10 +17,11 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
-std::ofstream g_log;
+OutputFile g_log;
 std::mutex g_logMutex;
 std::atomic<bool> g_logOpen{false};
 const std::string g_errorPrefix = "===> ";
@@ -36,13 +39,39 @@ constexpr std::size_t kCrashPathBytes = 4096;
 // is atomic only for the crash hook, which reads it without the lock.
 char s_pending[kPendingBytes];
 std::atomic<std::size_t> s_pendingSize{0};
+// Raised while a flush hands the pending bytes to the file, on the thread
+// doing it: the crash hook cannot tell whether they have reached the file
+// until the size is reset, so it waits for that on any other thread, and on
+// the flushing thread takes them as handed over, rather than write them a
+// second time.
+std::atomic<bool> s_handingOver{false};
+thread_local bool t_handingOver = false;
 // Log.txt's absolute path for the crash hook, which cannot build one; empty
 // while the log is closed.
 char s_crashPath[kCrashPathBytes];
-// Wakes the flusher when the first line after a flush arrives.
+// The bytes of Log.txt that were written whole: where the file is cut back
+// to when a write fails, so that it ends with a whole line. Guarded by
+// g_logMutex.
+std::uintmax_t s_writtenBytes = 0;
+// Why the log could no longer be written, until the user has been told
+// (by the flusher, or by the close when the flusher has ended). Guarded by
+// g_logMutex.
+std::string s_untoldFailure;
+// Wakes the flusher when the first line after a flush arrives, and when a
+// failure waits to be told.
 std::condition_variable_any s_flushWake;
 // Defined last, so it ends before the objects above are destroyed.
 std::jthread s_flusher;
+
+// Copies one generation over the next, whole or not at all: a disk too full
+// for the copy leaves the older generation as it was, and the log is not
+// opened (which would empty Log.txt with its lines not kept anywhere).
+void lf_copyGeneration(const std::string& from, const std::string& to) {
+    if (!gf_copyFile(from, to))
+        throw fs::filesystem_error(
+            "cannot copy file", from, to,
+            std::error_code(gf_lastWriteFailure().errorNumber, std::generic_category()));
+}
 
 // Log.txt -> Log0.txt -> Log00.txt: the generations are named by inserting
 // "0" before the last ".".
@@ -55,20 +84,69 @@ void lf_rotateLogs(const std::string& path) {
     const std::string gen1 = stem + "0" + extension;
     const std::string gen2 = stem + "00" + extension;
     if (fs::exists(gen1))
-        fs::copy_file(gen1, gen2, fs::copy_options::overwrite_existing);
+        lf_copyGeneration(gen1, gen2);
     if (fs::exists(path))
-        fs::copy_file(path, gen1, fs::copy_options::overwrite_existing);
+        lf_copyGeneration(path, gen1);
 }
 
-// Hands the pending lines to the file. g_logMutex held. The stream is
-// unbuffered, so they are in the file system when this returns.
+// The log can no longer be written (g_logMutex held): the file is cut back to
+// its last whole line (an empty file goes), closed for good, and the
+// failure waits for the flusher to tell the user, which it may not do
+// here: the message line's mutex comes before this one.
+void lf_giveUp(int errorNumber) {
+    g_log.close();
+    // The crash hook's path is the one the log was opened at, wherever the
+    // working folder is now; the hook must not append to the file after
+    // this either.
+    g_logOpen.store(false, std::memory_order_release);
+    const fs::path path = s_crashPath[0] != '\0' ? fs::path(s_crashPath) : fs::path(kLogPath);
+    s_crashPath[0] = '\0';
+    std::error_code ec;
+    if (s_writtenBytes == 0)
+        fs::remove(path, ec);
+    else
+        fs::resize_file(path, s_writtenBytes, ec);
+    g_writeFailed.store(true);
+    s_untoldFailure = gf_systemErrorText(errorNumber);
+    s_flushWake.notify_one();
+}
+
+// Writes bytes to the file at once. g_logMutex held.
+void lf_writeOut(const char* data, std::size_t size) {
+    if (!g_log.isOpen())
+        return;
+    if (g_log.write(std::string_view(data, size)) && g_log.flush())
+        s_writtenBytes += size;
+    else
+        lf_giveUp(g_log.error());
+}
+
+// Says once, on standard error and on the message line, that the log can
+// no longer be written. Neither g_logMutex nor the message line's mutex
+// held.
+void lf_tellFailure() {
+    std::string reason;
+    {
+        std::lock_guard lock(g_logMutex);
+        reason = std::exchange(s_untoldFailure, std::string());
+    }
+    if (!reason.empty())
+        gf_reportWriteFailure(
+            orv::SysErrorException(40, fmt::format("Failed to write file {}", kLogPath)).what(), reason);
+}
+
+// Hands the pending lines to the file. g_logMutex held. They are in the
+// file system when this returns.
 void lf_flushLocked() {
     const std::size_t size = s_pendingSize.load(std::memory_order_relaxed);
     if (size == 0)
         return;
-    if (g_log.is_open())
-        g_log.write(s_pending, static_cast<std::streamsize>(size));
+    t_handingOver = true;
+    s_handingOver.store(true, std::memory_order_seq_cst);
+    lf_writeOut(s_pending, size);
     s_pendingSize.store(0, std::memory_order_release);
+    s_handingOver.store(false, std::memory_order_release);
+    t_handingOver = false;
 }
 
 // g_logMutex held.
@@ -81,7 +159,7 @@ void lf_put(std::string_view bytes) {
         lf_flushLocked();
         size = 0;
         if (bytes.size() > kPendingBytes) {
-            g_log.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            lf_writeOut(bytes.data(), bytes.size());
             return;
         }
     }
@@ -108,9 +186,18 @@ constexpr auto kFlushDelay = std::chrono::milliseconds(250);
 
 void lf_flushLoop(const std::stop_token& stop) {
     std::unique_lock lock(g_logMutex);
-    while (s_flushWake.wait(lock, stop, [] { return s_pendingSize.load(std::memory_order_relaxed) > 0; })) {
-        s_flushWake.wait_for(lock, stop, kFlushDelay, [] { return false; });
+    const auto work = [] {
+        return s_pendingSize.load(std::memory_order_relaxed) > 0 || !s_untoldFailure.empty();
+    };
+    while (s_flushWake.wait(lock, stop, work)) {
+        // A failure is told at once: the lines it cost are lost anyway.
+        s_flushWake.wait_for(lock, stop, kFlushDelay, [] { return !s_untoldFailure.empty(); });
         lf_flushLocked();
+        if (!s_untoldFailure.empty()) {
+            lock.unlock();
+            lf_tellFailure();
+            lock.lock();
+        }
     }
     lf_flushLocked();
 }
@@ -124,9 +211,18 @@ void lf_flusher(std::stop_token stop) {
     }
 }
 
+// How long the crash hook waits for a flush on another thread: a write of
+// at most 64 KiB ends in far less; one that hangs must not hold the crash.
+constexpr auto kHandOverWait = std::chrono::seconds(2);
+
 // Runs inside the fatal-signal handler: only the pending bytes and a plain
 // append, nothing that locks or allocates.
 void lf_onCrash() {
+    if (t_handingOver)
+        return;
+    const auto waitEnd = std::chrono::steady_clock::now() + kHandOverWait;
+    while (s_handingOver.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < waitEnd) {
+    }
     const std::size_t size = std::min(s_pendingSize.load(std::memory_order_acquire), kPendingBytes);
     if (size > 0 && s_crashPath[0] != '\0')
         win32::crashAppend(s_crashPath, s_pending, size);
@@ -145,7 +241,7 @@ void gf_logRaw(std::string_view prefix, std::string_view text, bool flush) {
     if (!g_logOpen.load(std::memory_order_acquire))
         return;
     std::lock_guard lock(g_logMutex);
-    if (!g_log.is_open())
+    if (!g_log.isOpen())
         return;
     const bool wasEmpty = s_pendingSize.load(std::memory_order_relaxed) == 0;
     lf_put(prefix);
@@ -174,18 +270,18 @@ void gf_openLog() {
     lf_rotateLogs(kLogPath);
     {
         std::lock_guard lock(g_logMutex);
-        // Unbuffered: the lines wait in s_pending, where the crash hook
-        // finds them. Binary mode: the writers themselves end each line
-        // with CR LF, the same on every platform.
-        if (!g_log.is_open())
-            g_log.rdbuf()->pubsetbuf(nullptr, 0);
-        g_log.open(kLogPath, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!g_log.is_open()) {
-            g_log.clear();
-            throw orv::SysErrorException(40, fmt::format("Failed to write file {}", kLogPath));
+        // The lines wait in s_pending, where the crash hook finds them, and
+        // each flush goes to the file at once. Binary mode: the writers
+        // themselves end each line with CR LF, the same on every platform.
+        if (!g_log.open(kLogPath)) {
+            const int error = g_log.error();
+            gf_noteWriteFailure(kLogPath, error);
+            throw orv::SysErrorException(
+                40, fmt::format("Failed to write file {} ({})", kLogPath, gf_systemErrorText(error)));
         }
-        g_log.clear();
         s_pendingSize.store(0);
+        s_writtenBytes = 0;
+        s_untoldFailure.clear();
         lf_rememberCrashPath();
         g_logOpen.store(true, std::memory_order_release);
     }
@@ -198,7 +294,7 @@ void gf_openLog() {
 
 void gf_flushLog() {
     std::lock_guard lock(g_logMutex);
-    if (g_log.is_open())
+    if (g_log.isOpen())
         lf_flushLocked();
 }
 
@@ -209,13 +305,17 @@ void gf_closeLog() {
         s_flusher.request_stop();
         s_flusher.join();
     }
-    std::lock_guard lock(g_logMutex);
-    g_logOpen.store(false, std::memory_order_release);
-    if (g_log.is_open()) {
-        lf_flushLocked();
-        g_log.close();
+    {
+        std::lock_guard lock(g_logMutex);
+        if (g_log.isOpen()) {
+            lf_flushLocked();
+            if (g_log.isOpen() && !g_log.close())
+                lf_giveUp(g_log.error());
+        }
+        g_logOpen.store(false, std::memory_order_release);
+        s_pendingSize.store(0);
+        s_crashPath[0] = '\0';
     }
-    s_pendingSize.store(0);
-    s_crashPath[0] = '\0';
-    g_log.clear();
+    // The flusher has ended: a failure it did not tell yet is told here.
+    lf_tellFailure();
 }

@@ -13,24 +13,31 @@
 // second), and which a crash writes out before the process dies. The message
 // line flushes the log before it shows a text, so a message that sends the
 // user to the log never arrives before the lines it points at.
+//
+// A log that can no longer be written (a full disk) is cut back to its last
+// whole line and closed for good; the user is told once, on standard error
+// and on the message line, and the program will not end with the exit code
+// of a clean run (write_failure.h).
 #pragma once
+
+#include "core/output_file.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 
-// The log stream. Written by any thread under g_logMutex.
-extern std::ofstream g_log;
+// The log file. Written by any thread under g_logMutex.
+extern OutputFile g_log;
 // Guards g_log; every line is written while holding it and nothing else is
 // done under it. Lock order: the message-line mutex before this one.
 extern std::mutex g_logMutex;
-// True while g_log is open. Read without the lock to skip closed-log writes
-// cheaply; writers test g_log itself again under the lock.
+// True while g_log is open (false again once a write failed). Read without
+// the lock to skip closed-log writes cheaply; writers test g_log itself
+// again under the lock.
 extern std::atomic<bool> g_logOpen;
 // "===> ", put in front of error lines.
 extern const std::string g_errorPrefix;
@@ -40,7 +47,9 @@ extern const std::string g_errorPrefix;
 // orv::SysErrorException 40 when the file cannot be opened; a failed rotation
 // copy throws std::filesystem::filesystem_error.
 void gf_openLog();
-// Flushes and closes the log; later writes are no-ops.
+// Flushes and closes the log; later writes are no-ops. Tells the user of a
+// write failure not told yet: the caller holds neither the log's nor the
+// message line's mutex.
 void gf_closeLog();
 // Hands the waiting ordinary lines to the file now.
 void gf_flushLog();

@@ -6,12 +6,11 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "core/updates.h"
+#include "core/write_failure.h"
 #include "core/zip_archive.h"
 
 #include <fmt/format.h>
-#include <zip.h>
 
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,24 +21,22 @@ namespace {
 // temporary file first, so a failed entry never leaves a broken installer
 // and never destroys one unpacked from an earlier entry.
 bool lf_unzipInstallerEntry(const fs::path& archivePath, const ZipEntry& entry) {
-    const fs::path temporary = gf_temporaryPathFor(g_installerPath);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        gf_logError(fmt::format("could not create {}", temporary.string()));
+    FileReplacement file(g_installerPath);
+    if (file.failed()) {
+        gf_reportWriteFailure(fmt::format("could not create {}", g_installerPath.string()));
         return false;
     }
-    int error = entry.readContent(out, ZipEntry::kChunkSize);
-    out.close();
-    if (error == 0 && !out)
-        error = ZIP_ER_WRITE;
+    const int error = entry.readContent([&file](std::string_view chunk) { return file.write(chunk); });
+    if (file.failed()) {
+        gf_reportWriteFailure(fmt::format("unzipping error code : {}", error));
+        return false;
+    }
     if (error != 0) {
         gf_logError(fmt::format("unzipping error code : {}", error));
-        std::error_code ec;
-        fs::remove(temporary, ec);
         return false;
     }
-    if (!gf_replaceFile(temporary, g_installerPath)) {
-        gf_logError(fmt::format("could not write {}", g_installerPath.string()));
+    if (!file.commit()) {
+        gf_reportWriteFailure(fmt::format("could not write {}", g_installerPath.string()));
         return false;
     }
     gf_logLine(fmt::format("{} unzipped to {}", archivePath.string(), g_installerPath.string()));

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/updates.h"
+#include "core/write_failure.h"
 #include "core/zip_archive.h"
 
 #include <fmt/format.h>
@@ -21,7 +22,7 @@ bool lf_unpackToFile(ZipArchive& archive, const fs::path& target) {
             if (entry.isDirectory())
                 continue;
             if (!gf_writeFile(entry.readAsText(), target, false)) {
-                gf_logError(fmt::format("could not write {}", target.string()));
+                gf_reportWriteFailure(fmt::format("could not write {}", target.string()));
                 return false;
             }
             ++written;
@@ -43,14 +44,14 @@ bool lf_downloadReferenceZip(const std::string& name, const fs::path& target) {
     {
         CurlHandle handle = gf_newTransferHandle();
         if (!gf_downloadFile(handle.get(), gf_downloadBase() + archivePath.string(), archivePath, true)) {
-            gf_logError(fmt::format("downloading {} failed?", name));
+            gf_logError(gf_withWriteCause(fmt::format("downloading {} failed?", name)));
         } else {
             ZipArchive archive(archivePath);
             unpacked = archive.open() && lf_unpackToFile(archive, target);
             if (!unpacked) {
                 // No half-written or stale target may pass for this download.
                 lf_removeIfExists(target);
-                gf_logError(fmt::format("unzipping {} failed?", name));
+                gf_logError(gf_withWriteCause(fmt::format("unzipping {} failed?", name)));
             }
         }
     }

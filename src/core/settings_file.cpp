@@ -2,14 +2,17 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/message_line.h"
 #include "core/meta.h"
 #include "core/setting_controls.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -19,6 +22,11 @@ namespace {
 
 const char* const kParametersElement = "parameters";
 const char* const kParameterElement = "parameter";
+const char* const kSaveFailed = "saving xml did not work?";
+
+// What the user is told when a damaged file gave way to the defaults; empty
+// once told after a run got going. Guarded by g_settingsFileMutex.
+std::string s_resetNotice;
 
 const char* lf_boolText(bool value) {
     return value ? "true" : "false";
@@ -73,14 +81,17 @@ LoadOutcome lf_loadFile(pugi::xml_document& document) {
     return LoadOutcome::badFileKept;
 }
 
-// Writes the document to the settings file through a temporary file.
 bool lf_writeDocument(const pugi::xml_document& document) {
-    const fs::path temporary = gf_temporaryPathFor(g_parametersPath);
-    if (document.save_file(temporary.c_str()) && gf_replaceFile(temporary, g_parametersPath))
-        return true;
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    return false;
+    return gf_writeBytes(gf_xmlText(document), g_parametersPath, WriteMode::replace);
+}
+
+// The load's save, logged as gf_saveXml logs it; a failure is told by the
+// caller once the file is released.
+bool lf_saveDocument(const pugi::xml_document& document) {
+    if (!lf_writeDocument(document))
+        return false;
+    gf_logLine(fmt::format("\"{}\" saved", g_parametersPath.string()));
+    return true;
 }
 
 pugi::xml_node lf_findEntry(const pugi::xml_document& document, std::string_view key) {
@@ -205,8 +216,9 @@ void lf_appendInit(Setting& setting, pugi::xml_node parameters) {
 }
 
 // A new file with every listed setting at its default (the livery folders
-// are left out); written only when write is set.
-void lf_createDefaults(const SettingsLists& lists, bool write) {
+// are left out); written only when write is set. False when the write
+// failed.
+bool lf_createDefaults(const SettingsLists& lists, bool write) {
     pugi::xml_document document;
     pugi::xml_node parameters = document.append_child(kParametersElement);
     lf_forEach(lists.plainBools, [&](BoolParameter& s) { lf_appendInit(s, parameters); });
@@ -220,8 +232,7 @@ void lf_createDefaults(const SettingsLists& lists, bool write) {
             lf_appendInit(s, parameters);
     });
     lf_forEach(lists.shownStrings, [&](StringParameter& s) { lf_appendInit(s, parameters); });
-    if (write && parameters)
-        gf_saveXml(document, g_parametersPath);
+    return !write || !parameters || lf_saveDocument(document);
 }
 
 void lf_showAll(const SettingsLists& lists) {
@@ -230,9 +241,18 @@ void lf_showAll(const SettingsLists& lists) {
     lf_forEach(lists.shownStrings, [](TextBoxStringParameter& s) { gf_showStringParameter(s); });
 }
 
+std::string lf_resetNotice() {
+    fs::path bad = g_parametersPath.filename();
+    bad += ".bad";
+    return fmt::format("{} was damaged; it is kept as {} and the default settings are in use",
+                       g_parametersPath.filename().string(), bad.string());
+}
+
 // ---- single saves ----
 
-void lf_saveValue(std::string_view key, const std::string& value) {
+// Loads, changes and writes the file; false when the write failed (the
+// value could be stored in the document, but the file did not take it).
+bool lf_writeValue(std::string_view key, const std::string& value) {
     std::lock_guard lock(g_settingsFileMutex);
     pugi::xml_document document;
     const LoadOutcome outcome = lf_loadFile(document);
@@ -254,8 +274,18 @@ void lf_saveValue(std::string_view key, const std::string& value) {
         }
     }
     gf_logLine(fmt::format("{}={}", key, value));
-    if (!stored || !lf_writeDocument(document))
-        gf_log("saving xml did not work?");
+    if (!stored) {
+        gf_log(kSaveFailed);
+        return true;
+    }
+    return lf_writeDocument(document);
+}
+
+// The user is told after the file is released: the message line is no
+// place to wait in while another thread wants to save a setting.
+void lf_saveValue(std::string_view key, const std::string& value) {
+    if (!lf_writeValue(key, value))
+        gf_reportWriteFailure(kSaveFailed);
 }
 
 } // namespace
@@ -270,6 +300,8 @@ void gf_loadParameters(std::span<BoolParameter* const> plainBools,
                        std::span<TextBoxStringParameter* const> shownStrings) {
     const SettingsLists lists{plainBools, shownBools, plainInts, shownInts, plainStrings, shownStrings};
     gf_logLine(gf_bannerLine(70, 0, true, false, "parameters"));
+    std::string notice;
+    bool written = true;
     {
         std::lock_guard lock(g_settingsFileMutex);
         pugi::xml_document document;
@@ -277,15 +309,32 @@ void gf_loadParameters(std::span<BoolParameter* const> plainBools,
         if (outcome == LoadOutcome::loaded) {
             gf_logLine(fmt::format("from \"{}\"", g_parametersPath.string()));
             lf_readAll(document, lists);
-            gf_saveXml(document, g_parametersPath);
+            written = lf_saveDocument(document);
         } else {
             gf_logLine(g_parametersPath.string() + " not found, default values taken:");
-            lf_createDefaults(lists, outcome != LoadOutcome::badFileInPlace);
+            written = lf_createDefaults(lists, outcome != LoadOutcome::badFileInPlace);
+        }
+        if (outcome == LoadOutcome::badFileKept) {
+            s_resetNotice = lf_resetNotice();
+            notice = s_resetNotice;
         }
     }
-    // The controls follow once the file is released.
+    // The controls follow once the file is released, and so does the
+    // message line.
     lf_showAll(lists);
+    if (!written)
+        gf_reportWriteFailure(fmt::format("could not save to \"{}\"", g_parametersPath.string()));
     gf_logLine(gf_bannerLine(70, 10, false, true, ""));
+    // Every setting the user had made is gone: a fixed range became the
+    // automatic one, an install path was forgotten. An error, so that it
+    // stays up until the user has seen it.
+    if (!notice.empty())
+        gf_showError(notice);
+}
+
+std::string gf_takeSettingsResetNotice() {
+    std::lock_guard lock(g_settingsFileMutex);
+    return std::exchange(s_resetNotice, std::string());
 }
 
 bool gf_loadParametersDocument(pugi::xml_document& document) {
@@ -343,18 +392,22 @@ void gf_removeParameter(const Parameter& setting) {
 }
 
 void gf_removeParameter(std::string_view key) {
-    std::lock_guard lock(g_settingsFileMutex);
-    pugi::xml_document document;
-    if (!document.load_file(g_parametersPath.c_str()))
-        return;
-    if (!document.child(kParametersElement))
-        return;
-    pugi::xml_node entry = lf_findEntry(document, key);
-    if (!entry || !entry.parent().remove_child(entry))
-        return;
-    gf_logLine(fmt::format("Parameter {} removed", key));
-    if (!lf_writeDocument(document))
-        gf_log("saving xml did not work?");
+    bool written = true;
+    {
+        std::lock_guard lock(g_settingsFileMutex);
+        pugi::xml_document document;
+        if (!document.load_file(g_parametersPath.c_str()))
+            return;
+        if (!document.child(kParametersElement))
+            return;
+        pugi::xml_node entry = lf_findEntry(document, key);
+        if (!entry || !entry.parent().remove_child(entry))
+            return;
+        gf_logLine(fmt::format("Parameter {} removed", key));
+        written = lf_writeDocument(document);
+    }
+    if (!written)
+        gf_reportWriteFailure(kSaveFailed);
 }
 
 std::string gf_parameterXPath(std::string_view key) {

@@ -8,8 +8,9 @@
 // the program does not know are left as they are.
 //
 // A file that exists but cannot be read or parsed is never replaced
-// silently: it is kept as parameters.xml.bad (and the log says so) before a
-// new file is written; when it cannot be kept, nothing is written.
+// silently: it is kept as parameters.xml.bad (the log and the message line
+// say so) before a new file is written; when it cannot be kept, nothing is
+// written. A save that cannot be written is told to the user with its cause.
 //
 // Threads: the load runs on the start-up thread; single saves and removals
 // come from the GUI thread, the start-up thread, the exit thread and the
@@ -43,6 +44,12 @@ void gf_loadParameters(std::span<BoolParameter* const> plainBools,
                        std::span<StringParameter* const> plainStrings,
                        std::span<TextBoxStringParameter* const> shownStrings);
 
+// A load that found the file damaged (kept as parameters.xml.bad, defaults
+// taken) shows the user so as an error. The text stays here until taken, so
+// that a run stopped by a user error before the user could read it (the
+// install path the defaults lack) can say it again once a run goes on.
+std::string gf_takeSettingsResetNotice();
+
 // Loads parameters.xml under the file mutex; false when it does not load.
 bool gf_loadParametersDocument(pugi::xml_document& document);
 // Sets the setting from its entry in the document (clamped), or to its
@@ -56,7 +63,8 @@ bool gf_appendIntParameter(pugi::xml_node node, std::string_view name, int value
 bool gf_appendStringParameter(pugi::xml_node node, std::string_view name, std::string_view value);
 
 // Write the setting's current value into the file and log "{}={}"; a failed
-// write logs "saving xml did not work?" and the value stays in memory.
+// write tells the user "saving xml did not work?" with its cause (on standard
+// error and the message line) and the value stays in memory.
 void gf_saveBoolParameter(const BoolParameter& setting);
 void gf_saveIntParameter(const IntParameter& setting);
 void gf_saveStringParameter(const StringParameter& setting);

@@ -55,6 +55,15 @@ std::string ZipEntry::readAsText() const {
 }
 
 int ZipEntry::readContent(std::ostream& out, std::size_t chunkSize) const {
+    const int error = readContent(
+        [&out](std::string_view chunk) {
+            return static_cast<bool>(out.write(chunk.data(), static_cast<std::streamsize>(chunk.size())));
+        },
+        chunkSize);
+    return error == 0 && !out ? ZIP_ER_WRITE : error;
+}
+
+int ZipEntry::readContent(const std::function<bool(std::string_view)>& sink, std::size_t chunkSize) const {
     ZipFile file(zip_fopen_index(m_archive.get(), m_index, 0));
     if (!file)
         return zip_error_code_zip(zip_get_error(m_archive.get()));
@@ -64,8 +73,8 @@ int ZipEntry::readContent(std::ostream& out, std::size_t chunkSize) const {
         if (n < 0)
             return zip_error_code_zip(zip_file_get_error(file.get()));
         if (n == 0)
-            return out ? 0 : ZIP_ER_WRITE;
-        if (!out.write(buffer.data(), static_cast<std::streamsize>(n)))
+            return 0;
+        if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n))))
             return ZIP_ER_WRITE;
     }
 }

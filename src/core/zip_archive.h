@@ -14,10 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
@@ -45,6 +47,9 @@ public:
     // Streams the content into out in chunks of chunkSize bytes; 0 on
     // success, else libzip's error number (ZIP_ER_WRITE when out fails).
     int readContent(std::ostream& out, std::size_t chunkSize = kChunkSize) const;
+    // The same into a sink that answers whether it took each chunk.
+    int readContent(const std::function<bool(std::string_view)>& sink,
+                    std::size_t chunkSize = kChunkSize) const;
 
 private:
     friend class ZipArchive;

@@ -52,12 +52,18 @@ void lf_joinOldest(std::list<PendingScan>& pending, std::list<LiveryData>& store
 
 // Hands the scan task of one aircraft.cfg to the workers. The worker that
 // takes it waits for a task slot and counts the task in right before it
-// starts it; the task counts itself out when it ends.
+// starts it; the task counts itself out when it ends. A task that starts
+// after an exit began reads nothing: the walk no longer waits for it, and
+// the workers, which the walk's own thread joins, must end soon.
 void lf_queueScanTask(ScanWorkers& workers, std::list<PendingScan>& pending, std::int32_t folderIndex,
                       const fs::path& cfgPath, const std::string& pathText) {
     const bool ivao = lf_contains(pathText, "ivao_x-csl") || lf_contains(pathText, "IVAO_MTL");
     auto fixes = std::make_shared<std::vector<std::string>>();
     auto task = std::make_shared<std::packaged_task<CfgScanResult()>>([ivao, folderIndex, cfgPath, fixes] {
+        if (gf_exitRequested()) {
+            gf_taskFinished();
+            return CfgScanResult{};
+        }
         const TaskCodeFixes ownFixes(*fixes);
         return ivao ? lf_searchIvaoLiveriesInFile(folderIndex, cfgPath)
                     : lf_searchLiveriesinFile(folderIndex, cfgPath);
@@ -78,14 +84,15 @@ struct CfgFile {
 
 // The aircraft.cfg files below the folder, in the order the walk meets
 // them. The walk does not descend into folders of airports and scenery
-// publishers, converted packages, or paths of 250 characters or more.
+// publishers, converted packages, or paths of 250 characters or more. An
+// exit ends it.
 std::vector<CfgFile> lf_findCfgFiles(const fs::path& folder) {
     std::vector<CfgFile> files;
     const auto options =
         fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, options, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (; !ec && it != fs::recursive_directory_iterator() && !gf_exitRequested(); it.increment(ec)) {
         const fs::path& path = it->path();
         std::string pathText;
         try {
@@ -151,13 +158,17 @@ void lf_scanLiveryFolder(std::int32_t folderIndex, const fs::path& folder, std::
     }
     std::list<PendingScan> pending;
     for (const auto& file : files) {
+        if (gf_exitRequested())
+            break;
         try {
             lf_queueScanTask(*workers, pending, folderIndex, file.path, file.text);
         } catch (const std::exception& e) {
             gf_logError(fmt::format("liveries search in {} aborted, cause: {}", file.text, e.what()));
         }
     }
-    while (!pending.empty())
+    // An exit leaves the rest unclaimed: the tasks still queued read
+    // nothing, and the workers are joined as this returns.
+    while (!pending.empty() && !gf_exitRequested())
         lf_joinOldest(pending, store);
 }
 
@@ -177,9 +188,12 @@ void lf_scanFolderIfValid(std::int32_t& folderIndex, std::int64_t& total, std::u
     if (folderIndex < 10)
         ++folderIndex;
     const std::string foundIn = "found in " + folder;
-    if (g_exitInProgress.load() || g_userClosed.load())
+    if (gf_exitRequested())
         return;
     lf_scanLiveryFolder(folderIndex, path, g_liveries);
+    // A count cut short by an exit would mislead.
+    if (gf_exitRequested())
+        return;
     if (g_liveries.empty()) {
         gf_logLine(fmt::format("No liveries {}", foundIn));
         return;

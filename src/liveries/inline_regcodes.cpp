@@ -41,7 +41,8 @@ void lf_collectInlineRegcodes() {
     if (clashes.empty())
         return;
     std::filesystem::create_directories(g_outputErrorsFolder);
-    gf_writeListLines(clashes, g_inlineRegcodesPath);
+    if (!gf_writeListLines(clashes, g_inlineRegcodesPath))
+        return;
     gf_logError(
         fmt::format("{} in-line regcode clashes, see \"{}\"", clashes.size(), g_inlineRegcodesPath.string()));
 }

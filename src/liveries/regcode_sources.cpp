@@ -6,6 +6,7 @@
 #include "core/scrambling.h"
 #include "core/text_utils.h"
 #include "core/updates.h"
+#include "core/write_failure.h"
 #include "liveries/livery_index.h"
 #include "liveries/scan_lists.h"
 
@@ -99,9 +100,11 @@ void lf_loadRegcodes() {
     lf_removeIfExists(g_offlineRegcodesPath);
     if (g_regcodeReport.empty())
         return;
-    gf_writeLines(g_regcodeReport, g_offlineRegcodesPath);
-    gf_logLine(fmt::format("Offline regcode files processed, results can be found in \"{}\"",
-                           g_offlineRegcodesPath.string()));
+    if (gf_writeLines(g_regcodeReport, g_offlineRegcodesPath))
+        gf_logLine(fmt::format("Offline regcode files processed, results can be found in \"{}\"",
+                               g_offlineRegcodesPath.string()));
+    else
+        gf_reportWriteFailure(fmt::format("could not write \"{}\"", g_offlineRegcodesPath.string()));
     if (!g_specialLiveries.empty())
         gf_logLine(fmt::format("{} special liveries", g_specialLiveries.size()));
 }

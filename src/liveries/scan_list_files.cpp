@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/regcode_lookup.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 
 #include <fmt/format.h>
 
@@ -28,14 +29,23 @@ bool lf_errorListsEmpty() {
            g_invalidCfgFiles.empty() && g_incompleteSections.empty();
 }
 
+// A list that cannot be written is told with its cause; its summary, which
+// would send the user to it, is then left out.
+bool lf_writeList(const std::vector<std::string>& lines, const fs::path& path) {
+    if (gf_writeLines(lines, path))
+        return true;
+    gf_reportWriteFailure(fmt::format("could not write {}", lf_fullPath(path)));
+    return false;
+}
+
 // Sorted, written to output/errors, then announced; an empty list is passed over.
 void lf_writeErrorList(std::list<std::string>& list, const fs::path& path, const std::string& summary) {
     if (list.empty())
         return;
     list.sort();
     fs::create_directories(g_outputErrorsFolder);
-    gf_writeListLines(list, path);
-    gf_logLine(summary);
+    if (gf_writeListLines(list, path))
+        gf_logLine(summary);
 }
 
 std::string lf_flagText(bool flag) {
@@ -45,7 +55,7 @@ std::string lf_flagText(bool flag) {
 } // namespace
 
 bool gf_writeListLines(const std::list<std::string>& lines, const fs::path& path) {
-    return gf_writeLines(std::vector<std::string>(lines.begin(), lines.end()), path);
+    return lf_writeList(std::vector<std::string>(lines.begin(), lines.end()), path);
 }
 
 void lf_deleteScanResults() {
@@ -80,9 +90,9 @@ void lf_writeScanLists() {
         if (!g_codeFixes.empty()) {
             // In the order the fixes were made, unlike the other lists.
             fs::create_directories(g_outputErrorsFolder);
-            gf_writeLines(g_codeFixes, g_codeFixesPath);
-            gf_logLine(
-                fmt::format("{} code fixes, see {}", g_codeFixes.size(), lf_fullPath(g_codeFixesPath)));
+            if (lf_writeList(g_codeFixes, g_codeFixesPath))
+                gf_logLine(
+                    fmt::format("{} code fixes, see {}", g_codeFixes.size(), lf_fullPath(g_codeFixesPath)));
         }
         lf_writeErrorList(g_invalidCfgFiles, g_invalidCfgFilesPath,
                           fmt::format("{} invalid aircraft.cfg files, see {}", g_invalidCfgFiles.size(),
@@ -94,15 +104,13 @@ void lf_writeScanLists() {
         gf_logLine("\nInformation:");
         if (!g_emptyCfgFiles.empty()) {
             g_emptyCfgFiles.sort();
-            gf_writeListLines(g_emptyCfgFiles, g_emptyCfgFilesPath);
-            gf_logLine(fmt::format("{} empty aircraft.cfg files, see {}", g_emptyCfgFiles.size(),
-                                   lf_fullPath(g_emptyCfgFilesPath)));
+            if (gf_writeListLines(g_emptyCfgFiles, g_emptyCfgFilesPath))
+                gf_logLine(fmt::format("{} empty aircraft.cfg files, see {}", g_emptyCfgFiles.size(),
+                                       lf_fullPath(g_emptyCfgFilesPath)));
         }
-        if (!g_dbaseUpdates.empty()) {
-            gf_writeLines(g_dbaseUpdates, g_dbaseUpdatesPath);
+        if (!g_dbaseUpdates.empty() && lf_writeList(g_dbaseUpdates, g_dbaseUpdatesPath))
             gf_logLine(fmt::format("{} liveries updated with real live data from dbase, see {}",
                                    g_dbaseUpdates.size(), lf_fullPath(g_dbaseUpdatesPath)));
-        }
         if (!g_skippedOnPriority.empty()) {
             const auto n = g_skippedOnPriority.size();
             gf_logLine(fmt::format("{} liverie{} skipped on priority, see {}", n, n > 1 ? "s" : "",

@@ -81,8 +81,8 @@ void lf_addEmptyCfgFile(std::string cfgPath);
 // and the priority list. Start-up thread, no scan task running.
 void lf_clearLiveryScanLists();
 
-// Writes the texts one per line (CR LF), replacing the file; false when it
-// cannot be written.
+// Writes the texts one per line (CR LF), replacing the file; false, with the
+// user told why, when it cannot be written.
 bool gf_writeListLines(const std::list<std::string>& lines, const std::filesystem::path& path);
 
 // Removes the previous rescan's result and problem files before a rescan.

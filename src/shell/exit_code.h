@@ -8,7 +8,7 @@
 // the entry has always answered).
 inline constexpr int g_exitCodeClosed = 0;      // closed by the user or the simulator, no error standing
 inline constexpr int g_exitCodeStartFailed = 1; // the log or the data folder could not be made
-inline constexpr int g_exitCodeError = 2;       // an error stood on the message line at the end
+inline constexpr int g_exitCodeError = 2;       // an error stood at the end, or a file could not be written
 inline constexpr int g_exitCodeSystemError = 3; // ended by a system error (SYSTEM ERROR)
 
 // The code of a program that finishes now: from the reason of the exit and

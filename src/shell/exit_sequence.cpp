@@ -66,22 +66,24 @@ void lf_restartCountdown(std::uint32_t seconds) {
     }
 }
 
-// The readers get their stop flags and a moment to end before the logout,
-// and are joined, so no request of theirs crosses it and the logout's
-// change of the login id meets no reader. The start-up thread logs in and
-// starts the readers under g_runStartMutex: held here, a login in progress
-// has ended and no new one or reader starts.
+// The readers are stopped and joined before the logout, so no request of
+// theirs crosses it and the logout's change of the login id meets no
+// reader; they end on their stop flags (a request in flight is abandoned
+// within about a second), so the exit waits for that rather than for a
+// fixed time. The start-up thread logs in and starts the readers under
+// g_runStartMutex: held here, a login in progress has ended and no new one
+// or reader starts. The stop flags also end the login's pauses (the
+// service's interval, the refusal's), and a login whose request still hangs
+// after its grace is given up: a close must not wait on the service.
 void lf_logOut() {
+    g_rtWeatherClient.requestStop();
+    g_rtTrafficClient.requestStop();
+    if (!gf_waitForLoginEnd(g_exitTimings.loginGrace))
+        g_rtWeatherClient.loginAbandoned.store(true);
     std::lock_guard runStart(g_runStartMutex);
-    const bool loggedIn = !g_rtWeatherClient.guid.empty();
-    if (loggedIn) {
-        g_rtWeatherClient.requestStop();
-        g_rtTrafficClient.requestStop();
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() + g_exitTimings.readerStop);
-    }
     gf_stopWeatherReader();
     gf_stopTrafficReader();
-    if (!loggedIn)
+    if (g_rtWeatherClient.guid.empty())
         return;
     // The main loop's parked-traffic fetch sends the login id too.
     std::lock_guard lock(g_trafficMutex);
@@ -187,10 +189,23 @@ void lf_logStatusWindow() {
                     w.parkedLive.load(), w.parkedStatic.load(), LATERAL_RANGE.get()));
 }
 
+void lf_userClosed() {
+    gf_logLine(fmt::format("User closed {}", g_shortName));
+    g_userClosed.store(1);
+}
+
+// A close that came while a restart's exit ran makes it the final exit:
+// what a close does at that point, and the settings of a final exit over
+// those of the restart.
+void lf_closeTakesOver() {
+    g_exitReason.store(ExitReason::userClosedSim);
+    lf_userClosed();
+    lf_settingsForFinish();
+}
+
 void lf_finalExit(std::uint32_t delaySeconds) {
     g_exitInProgress.store(1);
-    const ExitReason reason = g_exitReason.load();
-    const bool restart = gf_isRestart(reason);
+    ExitReason reason = g_exitReason.load();
     gf_logLine(fmt::format("Exiting: {}", gf_exitReasonName(reason)));
     lf_logStatusWindow();
     if (reason == ExitReason::restart)
@@ -199,12 +214,15 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     std::this_thread::sleep_for(g_exitTimings.beforeRemoval);
     lf_removeTraffic();
     std::this_thread::sleep_for(g_exitTimings.afterRemoval);
+    // The pause lets the user read the error; a close needs no more of it.
     if (reason == ExitReason::systemError)
-        std::this_thread::sleep_for(g_exitTimings.systemErrorPause);
-    if (reason == ExitReason::userClosedSim) {
-        gf_logLine(fmt::format("User closed {}", g_shortName));
-        g_userClosed.store(1);
+        gf_pauseUnlessClosed(g_exitTimings.systemErrorPause);
+    if (gf_isRestart(reason) && g_closeRequested.load() != 0) {
+        reason = ExitReason::userClosedSim;
+        g_exitReason.store(reason);
     }
+    if (reason == ExitReason::userClosedSim)
+        lf_userClosed();
     {
         // The start-up thread may be starting the link thread just now.
         std::lock_guard runStart(g_runStartMutex);
@@ -213,6 +231,7 @@ void lf_finalExit(std::uint32_t delaySeconds) {
     }
     g_liveTitleCache.clear();
     gf_removeFlightPlanFolder();
+    bool restart = gf_isRestart(reason);
     if (restart)
         lf_settingsForRestart();
     else
@@ -222,16 +241,26 @@ void lf_finalExit(std::uint32_t delaySeconds) {
         gf_clearParking();
     }
     lf_waitForWorkers();
+    if (restart && g_closeRequested.load() != 0) {
+        lf_closeTakesOver();
+        restart = false;
+    }
     if (restart) {
         gf_resetTrafficRun(reason);
         g_exitReason.store(ExitReason::notYetSet);
         // From here a new exit request is accepted and ends the countdown;
-        // the new sequence then decides alone how the program goes on.
-        g_exitInProgress.store(0);
-        lf_restartCountdown(delaySeconds);
-        if (gf_exitRequested())
-            return;
-    } else {
+        // the new sequence then decides alone how the program goes on. A
+        // close that came before is this sequence's to carry out.
+        if (gf_releaseExitFlag()) {
+            lf_restartCountdown(delaySeconds);
+            if (gf_exitRequested())
+                return;
+        } else {
+            lf_closeTakesOver();
+            restart = false;
+        }
+    }
+    if (!restart) {
         {
             std::lock_guard lock(g_trafficMutex);
             g_ghostCallsigns.clear();

@@ -3,7 +3,10 @@
 //
 // FinalExit logs out of the traffic service, takes the AI objects out of the
 // simulator, stops the simulator link and waits for the other worker
-// threads; then it either restarts the traffic run or ends the program.
+// threads; then it either restarts the traffic run or ends the program. A
+// close by the user while it runs (g_closeRequested) makes a restart the
+// final exit and ends its pauses, so that a close ends the program within a
+// few seconds whatever the traffic service does.
 //
 // Threads: the exit thread, detached.
 #pragma once
@@ -25,7 +28,9 @@ void gf_resetTrafficRun(ExitReason reason);
 // The pauses of the exit sequence. Tests shorten them; written only before
 // an exit starts, read by the exit thread.
 struct ExitTimings {
-    std::chrono::milliseconds readerStop{3000};   // the readers end before the logout
+    // A login in progress may end (and be logged out) within this; past it,
+    // its request is given up.
+    std::chrono::milliseconds loginGrace{1000};
     std::chrono::milliseconds beforeRemoval{500}; // before the AI objects are taken out
     std::chrono::milliseconds afterRemoval{1000}; // the link sends the removals
     std::chrono::milliseconds systemErrorPause{5000};

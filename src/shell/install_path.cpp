@@ -2,6 +2,8 @@
 #include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/message_line.h"
+#include "core/setting_controls.h"
+#include "core/settings.h"
 #include "core/settings_file.h"
 #include "shell/edit_boxes.h"
 
@@ -16,6 +18,12 @@ namespace {
 
 void lf_notCommunity() {
     gf_showMessage("This path exists but is not a path to Community ...", true);
+}
+
+// A rejected path leaves the run with the path it had: the box shows that
+// one again, not the typed text, which nothing uses.
+void lf_showPathInUse() {
+    gf_showStringParameter(ALL_INSTALL_PATH);
 }
 
 bool lf_isFolder(const fs::path& path) {
@@ -59,28 +67,27 @@ void lf_newSimPath(StringParameter& setting, const std::string& text) {
     const bool exists = fs::exists(fs::path(text), ec);
     if (ec) {
         lf_notCommunity();
+        lf_showPathInUse();
         return;
     }
     if (!exists) {
         gf_showMessage(fmt::format("This install path does not exist: {}", text), true);
+        lf_showPathInUse();
         return;
     }
     std::string parent;
     std::string last;
     lf_splitLast(text, parent, last);
-    if (fs::path(last).stem() == g_communityName) {
-        // The Community folder itself (or a file named like it): its parent
-        // is the packages folder when that holds a Community folder.
-        if (lf_isFolder(fs::path(parent) / g_communityName))
-            lf_storePath(setting, parent);
-        else
-            lf_notCommunity();
+    // The Community folder itself (or a file named like it): its parent is
+    // the packages folder when that holds a Community folder.
+    const bool namesCommunity = fs::path(last).stem() == g_communityName;
+    const std::string packages = namesCommunity ? parent : text;
+    if (lf_isFolder(fs::path(packages) / g_communityName)) {
+        lf_storePath(setting, packages);
         return;
     }
-    if (lf_isFolder(fs::path(text) / g_communityName))
-        lf_storePath(setting, text);
-    else
-        lf_notCommunity();
+    lf_notCommunity();
+    lf_showPathInUse();
 }
 
 void lf_communityFound() {

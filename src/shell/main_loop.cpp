@@ -225,10 +225,11 @@ void lf_runLoop() {
     } timerPeriod;
     // The exit sequence changes the lists once the loop has stopped calling
     // into the traffic manager: the flags are tested under the lock it takes
-    // for that, in the same hold as the next wake's tick, so no tick follows
-    // its changes.
+    // for that, in the same hold as each tick, the first one too (the run
+    // start's own test was made in an earlier hold), so no tick follows its
+    // changes.
     std::unique_lock lock(g_trafficMutex);
-    for (;;) {
+    while (!gf_exitRequested()) {
         lf_tick();
         lock.unlock();
         if (std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count() > 0)
@@ -238,8 +239,6 @@ void lf_runLoop() {
         // wake, so short overruns are caught up without drift.
         deadline = g_newSimData.load() != 0 ? Clock::now() + kWake : deadline + kWake;
         lock.lock();
-        if (gf_exitRequested())
-            break;
     }
 }
 

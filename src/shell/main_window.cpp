@@ -1,7 +1,9 @@
 #include "shell/main_window.h"
+#include "core/exit_request.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/output_file.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
 #include "platform/win32/named_mutex.h"
@@ -12,24 +14,36 @@
 #include "shell/window_commands.h"
 #include "shell/window_controls.h"
 #include "shell/window_position.h"
+#include "traffic_client/traffic_reader.h"
+#include "traffic_client/weather_reader.h"
 
 #include <fmt/format.h>
+
+#include <pthread.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
+std::atomic<bool> g_threadsLeftRunning{false};
 
 namespace {
+
+// Why the program could not start (its log or its data folder could not be
+// made); empty when it started. GUI thread.
+std::string s_startFailure;
 
 // The status-window state is built before main runs; this only guards
 // against a state that never finished.
 constexpr int kReadyPolls = 18;
 constexpr auto kReadyPollInterval = std::chrono::milliseconds(50);
+// The exit has waited for the workers already; this is for the last steps
+// of the exit thread and of a worker ending with it.
 constexpr int kWorkerEndPolls = 100;
 constexpr auto kWorkerEndPollInterval = std::chrono::milliseconds(10);
 
@@ -52,13 +66,39 @@ void lf_startStartUpThread() {
 }
 
 void lf_finish() {
-    gf_saveWindowPosition();
+    // The failure belongs to this start; nothing after the finish is told it.
+    const bool startFailed = !std::exchange(s_startFailure, std::string()).empty();
+    // A program that could not start touches no setting.
+    if (!startFailed)
+        gf_saveWindowPosition();
     if (g_logOpen.load()) {
         gf_logLine(gf_utcTimeText(std::time(nullptr)));
         gf_flushLog();
-        gf_closeLog();
     }
-    ui::postQuit(gf_finishExitCode());
+    // Also a log that failed: its failure may still have to be told.
+    gf_closeLog();
+    ui::postQuit(startFailed ? g_exitCodeStartFailed : gf_finishExitCode());
+}
+
+// The exit sequence of a program that could not start: no run, no thread
+// and no AI object to end. The window shows why for the pause of a system
+// error, then the program finishes.
+void lf_finishAfterStartFailure(std::uint32_t) {
+    pthread_setname_np(pthread_self(), "FinalExit");
+    ActiveThreadCount counted;
+    std::this_thread::sleep_for(g_exitTimings.systemErrorPause);
+    if (ui::hasMainWindow())
+        ui::postMessage(WM_APP_FINISH);
+}
+
+// Standard error has said it; a user who started the program from the
+// desktop reads no standard error, so the window says it too before the
+// program ends.
+void lf_startFailed(const std::string& text) {
+    s_startFailure = text;
+    gf_showError(text);
+    g_exitSequence = lf_finishAfterStartFailure;
+    gf_requestExit(ExitReason::systemError, 0);
 }
 
 void lf_appMessage(std::uint32_t message) {
@@ -66,6 +106,33 @@ void lf_appMessage(std::uint32_t message) {
         lf_startStartUpThread();
     else if (message == WM_APP_FINISH)
         lf_finish();
+}
+
+// No thread of the program may run once main returns: the globals it uses
+// are destroyed then. Every worker counts itself in g_activeThreads while
+// it runs and ends on the exit flags or its stop (the scans, the waits, the
+// main loop, the link, the readers), so they are waited for and joined. One
+// that has not ended within the limit (a file read that hangs) must not
+// hold the close up: it is left to an end of the process without
+// destructors (main).
+void lf_endProgramThreads() {
+    // The exit asked the link to stop already; not so when the window was
+    // destroyed without an exit.
+    if (g_simClientThread.joinable())
+        g_simClientThread.request_stop();
+    const bool startUpEnded = gf_waitForStartUpEnd(kWorkerEndPolls * kWorkerEndPollInterval);
+    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
+        std::this_thread::sleep_for(kWorkerEndPollInterval);
+    if (!startUpEnded || g_activeThreads.load() > 0) {
+        g_threadsLeftRunning.store(true);
+        return;
+    }
+    if (g_startUpThread.joinable())
+        g_startUpThread.join();
+    if (g_simClientThread.joinable())
+        g_simClientThread.join();
+    gf_stopWeatherReader();
+    gf_stopTrafficReader();
 }
 
 } // namespace
@@ -98,33 +165,26 @@ bool initInstance(const std::string& className, ui::Backend backend) {
 int lf_runMainWindow(ui::Backend backend) {
     if (!initInstance(g_shortName, backend)) {
         gf_logLine("initInstance failed");
+        if (!s_startFailure.empty())
+            return g_exitCodeStartFailed;
         return 0;
     }
-    if (!gf_createDataFolder()) {
+    ui::installSignalHandlers();
+    if (!s_startFailure.empty()) {
+        lf_startFailed(s_startFailure);
+    } else if (!gf_createDataFolder()) {
         // parameters.xml lives there: without it no setting could be kept.
         const std::string text =
             fmt::format("{} cannot create its data folder \"{}\"", g_shortName, g_dataFolder.string());
         gf_logError(text);
         std::fprintf(stderr, "%s\n", text.c_str());
-        ui::destroyMainWindow();
-        return g_exitCodeStartFailed;
+        lf_startFailed(text);
+    } else {
+        ui::postMessage(WM_APP_STARTUP);
     }
-    ui::installSignalHandlers();
-    ui::postMessage(WM_APP_STARTUP);
     const int code = ui::runMessageLoop();
     ui::destroyMainWindow();
-    // The exit thread counts itself out just after its last message; give
-    // it (and a worker ending with it) a moment before the process ends.
-    for (int i = 0; i < kWorkerEndPolls && g_activeThreads.load() > 0; ++i)
-        std::this_thread::sleep_for(kWorkerEndPollInterval);
-    // A start-up thread still busy (a long scan) does not hold the process
-    // up: the end of the process ends it.
-    if (g_startUpThread.joinable()) {
-        if (gf_waitForStartUpEnd(std::chrono::milliseconds(0)))
-            g_startUpThread.join();
-        else
-            g_startUpThread.detach();
-    }
+    lf_endProgramThreads();
     return code;
 }
 
@@ -153,12 +213,17 @@ int wWinMain(ui::Backend backend) {
     // Every exit or restart request, from any subsystem, runs the shell's
     // exit sequence.
     g_exitSequence = FinalExit;
+    s_startFailure.clear();
     gf_initFolders();
+    if (!gf_injectWriteFaultFromEnvironment())
+        std::fprintf(stderr, "%s: %s is not ENOSPC, ENOSPC:<bytes> or EROFS; no write fault is injected\n",
+                     g_shortName.c_str(), g_writeFaultVariable);
     try {
         gf_openLog();
     } catch (const std::exception& e) {
+        // The window still opens, to show it.
         std::fprintf(stderr, "%s: %s\n", g_shortName.c_str(), e.what());
-        return g_exitCodeStartFailed;
+        s_startFailure = e.what();
     }
     if (!lockProblem.empty()) {
         gf_logError(lockProblem);

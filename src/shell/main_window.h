@@ -18,6 +18,7 @@
 
 #include "platform/ui/ui.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -34,13 +35,21 @@ inline constexpr const char* g_instanceMutexName = "Local\\$Orvalin$";
 extern std::jthread g_startUpThread;
 // The simulator link thread: started by the traffic run start (start-up
 // thread), asked to stop by the exit sequence (exit thread). Joined when the
-// process ends if it still holds a thread.
+// message loop has ended.
 extern std::jthread g_simClientThread;
+
+// wWinMain returned while a thread of the program still ran (one that did
+// not end within a second of the finish): the process must then end without
+// destroying its globals, which that thread may still use. Written by the
+// GUI thread as the message loop has ended; read by main.
+extern std::atomic<bool> g_threadsLeftRunning;
 
 // The program: -1 when another instance runs (said on standard error), 0
 // when the main window could not be created, 1 when the log or the data
-// folder cannot be made, else the quit message's code (shell/exit_code.h:
-// 0 after a plain close, 2 with an error standing, 3 after a system error).
+// folder cannot be made (said on standard error and, for the pause of a
+// system error, in the window), else the quit message's code
+// (shell/exit_code.h: 0 after a plain close, 2 with an error standing or
+// after a failed write, 3 after a system error).
 // backend chooses the window layer (tests: headless).
 int wWinMain(ui::Backend backend = ui::Backend::automatic);
 // Creates the window, makes the data folder, posts WM_APP_STARTUP and runs

@@ -1,10 +1,12 @@
 #include "shell/settings_lists.h"
+#include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/version.h"
+#include "core/write_failure.h"
 #include "traffic_client/service_key.h"
 
 #include <fmt/format.h>
@@ -44,17 +46,22 @@ void lf_recordRunningVersion() {
 }
 
 // First run: take over the key file of the service's own application when
-// there is one, else leave a template for the user to fill in.
+// there is one, else leave a template for the user to fill in. A copy that
+// cannot be written is told and leaves nothing behind; the key is then read
+// from the service's folder, where it still is.
 void lf_provideServiceKeyFile() {
     const fs::path keyFile = gf_localServiceKeyPath();
     if (fs::exists(keyFile))
         return;
     const fs::path source = gf_appServiceKeyPath();
-    if (fs::exists(source) && fs::copy_file(source, keyFile)) {
-        gf_logLine(fmt::format("copied your \"{}\" to here", source.string()));
+    if (!fs::exists(source)) {
+        gf_writeServiceKeyTemplate();
         return;
     }
-    gf_writeServiceKeyTemplate();
+    if (gf_copyFile(source, keyFile))
+        gf_logLine(fmt::format("copied your \"{}\" to here", source.string()));
+    else
+        gf_reportWriteFailure(fmt::format("could not copy your \"{}\" to here", source.string()));
 }
 
 void lf_removeOldVersionFiles(const Version& stored) {

@@ -125,6 +125,23 @@ void lf_holdForService(std::int64_t elapsed) {
     std::this_thread::sleep_for(std::chrono::seconds(hold));
 }
 
+// A damaged settings file gave way to the defaults. The load said so, but a
+// user error may have replaced that on the message line at once (the
+// install path the defaults lack), and the restart after its mending cleared
+// both: the run that now goes on with the defaults says it again.
+void lf_repeatSettingsResetNotice() {
+    const std::string notice = gf_takeSettingsResetNotice();
+    if (notice.empty())
+        return;
+    bool errorShown = false;
+    {
+        std::lock_guard lock(g_messageLine.mutex);
+        errorShown = !g_messageLine.error.empty();
+    }
+    if (!errorShown)
+        gf_showError(notice);
+}
+
 void lf_rescanWhenScanFileGone() {
     if (fs::exists(g_liveriesScannedPath) || SCAN_LIVERIES.get())
         return;
@@ -191,6 +208,7 @@ void lf_initialiseRun() {
     lf_findInstallPath();
     lf_enableRunControls();
     gf_readAirports();
+    lf_repeatSettingsResetNotice();
     gf_flushLog();
 }
 

@@ -4,6 +4,7 @@
 #include "airport_data/airport_scan.h"
 #include "core/airports.h"
 #include "core/exceptions.h"
+#include "core/exit_flags.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
@@ -69,7 +70,8 @@ void lf_airportsScan() {
     gf_removeFilesInFolder(gf_myThirdpartyFolder());
     std::vector<std::string> texts;
     texts.reserve(10);
-    if (!gf_scanAddonAirports(texts))
+    // A scan that an exit cut short found what it found; it is no warning.
+    if (!gf_scanAddonAirports(texts) && !gf_exitRequested())
         gf_showMessage("Warning: Scan has not found any add-on airports", true);
     lf_scanDone(SCAN_AIRPORTS);
     gf_logLine("-------------------------- airports scan ends    ----------------------------\n");

@@ -30,6 +30,7 @@
 #include "traffic_client/user_fix.h"
 #include "traffic_client/weather_reader.h"
 
+#include <condition_variable>
 #include <exception>
 #include <thread>
 
@@ -39,6 +40,27 @@ std::mutex g_runStartMutex;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the login runs (start-up thread, under g_runStartMutex), for the
+// exit's grace.
+std::mutex g_loginStateMutex;
+std::condition_variable g_loginEnded;
+bool g_loginRunning = false;
+
+void lf_logIn() {
+    {
+        std::lock_guard lock(g_loginStateMutex);
+        g_loginRunning = true;
+    }
+    struct LoginEnd {
+        ~LoginEnd() {
+            std::lock_guard lock(g_loginStateMutex);
+            g_loginRunning = false;
+            g_loginEnded.notify_all();
+        }
+    } ended;
+    gf_authenticateRt();
+}
 
 // Runs step unless an exit began; false when it did.
 template <typename Step>
@@ -157,7 +179,7 @@ void lf_runTrafficStart() {
     gf_updateTrafficBox();
     // The exit sequence reads the login id and logs out: a close during the
     // login waits for it, and one before it prevents it.
-    if (!lf_unlessExiting(gf_authenticateRt))
+    if (!lf_unlessExiting(lf_logIn))
         return;
     gf_setStatusValue(g_statusWindow.trafficLamp, g_lampIdle, StatusBand::status);
     gf_setStatusValue(g_statusWindow.weatherLamp, g_lampIdle, StatusBand::status);
@@ -216,6 +238,11 @@ bool lf_waitForUserAircraft() {
             return false;
     }
     return !gf_exitRequested();
+}
+
+bool gf_waitForLoginEnd(std::chrono::milliseconds limit) {
+    std::unique_lock lock(g_loginStateMutex);
+    return g_loginEnded.wait_for(lock, limit, [] { return !g_loginRunning; });
 }
 
 void lf_startTrafficRun() {

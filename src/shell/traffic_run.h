@@ -29,6 +29,9 @@ extern std::mutex g_runStartMutex;
 // The sequence; returns when the main loop has ended or the run could not
 // start (a failure is shown and ends the program with SYSTEM ERROR).
 void lf_startTrafficRun();
+// Waits until no login runs, at most limit; true when none runs. The exit
+// thread gives a login in progress this grace before it gives it up.
+bool gf_waitForLoginEnd(std::chrono::milliseconds limit);
 // True once a flight runs and the user position is known; false when an
 // exit began or the user closed the program while waiting.
 bool lf_waitForUserAircraft();

@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int kInstallPathX = 111;
+constexpr int kWindowMargin = 5;
+
 void lf_intBox(TextBoxIntParameter& setting, int x, int width) {
     gf_createEdit(setting, x, width, [&setting] { lf_intEditProc(setting); });
 }
@@ -35,7 +38,10 @@ bool lf_timeShiftAtDefaults() {
 
 void lf_createControls() {
     gf_createCheckBox(MSFS_2020, 5);
-    lf_stringBox(ALL_INSTALL_PATH, 111, 1200); // clipped at the window's edge
+    // Up to the window's right edge less the margin of the check box on the
+    // left: a box that ran past the edge would hide the end of a long path,
+    // where the typing goes on.
+    lf_stringBox(ALL_INSTALL_PATH, kInstallPathX, g_statusWindowWidth - kInstallPathX - kWindowMargin);
     gf_createCheckBox(SCAN_LIVERIES, 5);
     gf_createCheckBox(LIG_AUTOMATIC, 217);
     gf_createCheckBox(LIG_PRIORITIZE, 323);

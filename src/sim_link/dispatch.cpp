@@ -107,7 +107,7 @@ void lf_setFlightRunning(bool running) {
     gf_setStatusValue(g_statusWindow.flightRunning, running ? 1 : 0, StatusBand::status);
 }
 
-void lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* /*context*/) {
+void SIMCONNECT_CALL lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* /*context*/) {
     if (message == nullptr)
         return;
     switch (message->dwID) {
@@ -148,7 +148,9 @@ void lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* /*context*/) {
         break;
     case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID:
     case SIMCONNECT_RECV_ID_CLIENT_DATA:
-    case 27:
+    // Ignored. 27 is PICK in the current listings, an unconfirmed number (see
+    // simconnect.h); the case stays on 27 whatever kind it turns out to be.
+    case SIMCONNECT_RECV_ID_PICK:
         break;
     default:
         gf_log(fmt::format("! Unknown Dispatch dwID {}", message->dwID));

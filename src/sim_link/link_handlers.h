@@ -17,7 +17,7 @@
 
 // dispatch.cpp: the dispatch callback and its handlers of the connection's
 // messages.
-void lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* context);
+void SIMCONNECT_CALL lf_dispatch(SIMCONNECT_RECV* message, DWORD size, void* context);
 void lf_onOpen(const SIMCONNECT_RECV_OPEN& open);
 void lf_onException(const SIMCONNECT_RECV_EXCEPTION& exception);
 // g_flightRunning and its window copy.

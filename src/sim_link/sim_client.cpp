@@ -125,13 +125,16 @@ void lf_runConnection(const std::stop_token& stop) {
 }
 
 // The connection's life with the link's own failure handling: a user error
-// stays on the message line and leaves the connection as it is; any other
-// error closes it and ends the program.
+// stays on the message line and the program stays up for the user to act;
+// the connection is closed, since no thread will dispatch it any more (the
+// simulator would go on queueing for a client that never listens). Any
+// other error closes it and ends the program.
 void lf_guardedRun(const std::stop_token& stop) {
     try {
         lf_runConnection(stop);
     } catch (const orv::UserErrorException& e) {
         gf_showError(e.what());
+        lf_closeConnection();
     } catch (const std::exception& e) {
         gf_showError(e.what());
         lf_lostConnection();

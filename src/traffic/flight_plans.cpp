@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/settings.h"
+#include "core/write_failure.h"
 #include "sim_link/sim_link.h"
 
 #include <fmt/format.h>
@@ -104,7 +105,8 @@ void lf_sendFlightPlan(LiveAircraft& aircraft) {
     // Without the folder of this run the plan would land in the working
     // folder: it counts as not written.
     fs::path path = g_planFolder / gf_planFileName(aircraft.objectId);
-    if (g_planFolder.empty() || !lf_writePln(path, aircraft))
+    const bool writeFailed = !g_planFolder.empty() && !lf_writePln(path, aircraft);
+    if (g_planFolder.empty() || writeFailed)
         path.clear();
     bool sent = false;
     if (!path.empty()) {
@@ -117,8 +119,11 @@ void lf_sendFlightPlan(LiveAircraft& aircraft) {
                                                                 path.string().c_str(), REQ_FLIGHT_PLAN));
         }
     }
-    if (!sent)
-        gf_showMessage(gf_aircraftShortText(aircraft) + " creating a flight plan failed !", true);
+    const std::string failed = gf_aircraftShortText(aircraft) + " creating a flight plan failed !";
+    if (writeFailed)
+        gf_reportWriteFailure(failed);
+    else if (!sent)
+        gf_showMessage(failed, true);
     aircraft.flightPlanWritten = sent;
 }
 

@@ -5,6 +5,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/status_values.h"
+#include "core/write_failure.h"
 #include "traffic/traffic.h"
 
 #include <fmt/format.h>
@@ -40,8 +41,9 @@ void gf_writeCallsign2ObjectId() {
     for (const LiveAircraft& aircraft : g_liveAircraft)
         lf_callsignLine(lines, aircraft);
     std::stable_sort(lines.begin(), lines.end());
-    // Skipped silently when it cannot be written: the next period tries again.
-    gf_writeLines(lines, g_callsignListFile);
+    // The next period tries again; the user is told each time.
+    if (!gf_writeLines(lines, g_callsignListFile))
+        gf_reportWriteFailure(fmt::format("could not write {}", g_callsignListFile));
 }
 
 void gf_dropSelectedObject(std::uint32_t objectId, const std::string& newCallsign) {

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
@@ -218,13 +219,15 @@ void gf_saveLearnedUpdates() {
     const fs::path path = g_apfSummary.learnedFile.empty() ? folder / gf_airportXmlName(record.ICAO)
                                                            : fs::path(g_apfSummary.learnedFile);
     fs::create_directories(path.parent_path());
+    if (!gf_saveAirportFile(record, path, true)) {
+        gf_reportWriteFailure(
+            fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string()));
+        return;
+    }
     const std::string result =
-        gf_saveAirportFile(record, path, true)
-            ? fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(),
-                          handmade ? " handmade" : "", path.string(), g_standUpdates,
-                          gf_pluralS(g_standUpdates),
-                          g_parkingChanged.load() ? "and one or more parameter changes" : "")
-            : fmt::format("{} saving \"{}\" did not succeed", lf_localClockText(), path.string());
+        fmt::format("{}{} \"{}\" saved with {} update{} {}", lf_localClockText(), handmade ? " handmade" : "",
+                    path.string(), g_standUpdates, gf_pluralS(g_standUpdates),
+                    g_parkingChanged.load() ? "and one or more parameter changes" : "");
     // Logged here, not by the message line, which neither shows nor logs
     // information while an error is up: the log must tell what became of
     // the learned file in any case.

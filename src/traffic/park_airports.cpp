@@ -8,6 +8,7 @@
 #include "core/message_line.h"
 #include "core/status_values.h"
 #include "core/text_utils.h"
+#include "core/write_failure.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/conflicts.h"
 #include "traffic/park_airport.h"
@@ -88,7 +89,7 @@ void gf_saveReservedStand() {
     });
     std::sort(lines.begin(), lines.end());
     if (!gf_writeLines(lines, g_myParkAirportsPath))
-        gf_logError(fmt::format("could not write {}", g_myParkAirportsPath.string()));
+        gf_reportWriteFailure(fmt::format("could not write {}", g_myParkAirportsPath.string()));
 }
 
 namespace {

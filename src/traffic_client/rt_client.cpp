@@ -90,6 +90,7 @@ void RtTrafficClient::resetOwnFields() {
 
 void RtWeatherClient::resetOwnFields() {
     qnh = g_standardQnh;
+    loginAbandoned.store(false);
     weatherFresh.store(false);
     lampOn.store(true);
     metarIcao.clear();

@@ -169,6 +169,10 @@ public:
     std::int32_t qnh = g_standardQnh;
     // The last weather answer had status 200; read by the main loop.
     std::atomic<bool> weatherFresh{false};
+    // The login in progress is given up: its request is abandoned. Raised by
+    // the exit thread when the login holds up a close, lowered by the
+    // restart's reset.
+    std::atomic<bool> loginAbandoned{false};
 
     void resetOwnFields();
 };

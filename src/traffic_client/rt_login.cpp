@@ -94,7 +94,10 @@ bool lf_postAuth(std::int32_t& status) {
         const std::string body = fmt::format("license={}&software={}_{}", gf_formValue(g_serviceKey),
                                              g_shortName, gf_formatVersion(g_programVersion));
         std::string error;
-        switch (gf_postRtRequest(client.curl, "/v4/auth", body, client.authAnswer, error)) {
+        // A service that hangs must not hold a close up: the exit gives the
+        // login up after a grace.
+        switch (gf_postRtRequest(client.curl, "/v4/auth", body, client.authAnswer, error,
+                                 {&client.loginAbandoned, 0})) {
         case RtTransfer::noHandle:
             break;
         case RtTransfer::failed:

@@ -32,9 +32,10 @@ struct RtTransferLimits {
     std::atomic<long> connectSeconds{10};
     std::atomic<long> totalSeconds{30};
     std::atomic<std::size_t> maxAnswerBytes{64u * 1024u * 1024u};
-    // The logout as the program closes: short, so a close ends promptly
-    // whatever the service does.
-    std::atomic<long> logoutSeconds{3};
+    // The logout as the program closes: short, so a close ends within five
+    // seconds whatever the service does (with the exit's own pauses of 1.5 s
+    // and a reader's abandoned request).
+    std::atomic<long> logoutSeconds{2};
 };
 extern RtTransferLimits g_rtTransferLimits;
 
@@ -65,7 +66,8 @@ std::size_t lf_curlWriteCallback(char* data, std::size_t size, std::size_t count
 // What one request changes of the frame's limits.
 struct RtRequestBounds {
     // Up: the request is abandoned (within about a second), so a service
-    // that hangs never holds a reader that was asked to stop.
+    // that hangs never holds a reader that was asked to stop, nor a login
+    // that a close gave up.
     const std::atomic<bool>* abandon = nullptr;
     // A total time-out of its own, when shorter than the frame's (0: none).
     long totalSeconds = 0;

@@ -4,6 +4,7 @@
 #include "core/file_utils.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/write_failure.h"
 #include "platform/win32/shell_folders.h"
 
 #include <fmt/format.h>
@@ -140,7 +141,7 @@ void gf_writeServiceKeyTemplate() {
     const nlohmann::json file = {{"License", g_serviceKeyTemplateText}, {"Name", "not relevant"}};
     const fs::path path = gf_localServiceKeyPath();
     if (!gf_writeFile(file.dump(), path, false)) {
-        gf_logError(fmt::format("could not write \"{}\"", path.string()));
+        gf_reportWriteFailure(fmt::format("could not write \"{}\"", path.string()));
         return;
     }
     gf_log(fmt::format("A RealTraffic license file \"{}\" created to fill in your license", path.string()));

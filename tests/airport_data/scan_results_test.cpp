@@ -8,6 +8,7 @@
 #include "core/publishers.h"
 #include "core/settings.h"
 #include "core/tasks.h"
+#include "support/message_text.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
 
@@ -211,8 +212,10 @@ TEST_F(ScanResultsTest, UnlinkedAirportIsGeneratedInstead) {
 TEST_F(ScanResultsTest, UnwritableGeneratedFileIsAFailureNotAChange) {
     fs::create_directories(gf_myThirdpartyFolder() / "EHAM.xml" / "x");
     scan("Community/nobody/scenery/EHAM.bgl", test::bglAirportFile("EHAM", 2));
-    EXPECT_EQ(scanLog().back(),
-              "===> Generating " + (gf_myThirdpartyFolder() / "EHAM.xml").string() + " did not succeed");
+    const std::string path = (gf_myThirdpartyFolder() / "EHAM.xml").string();
+    const std::string told = "Generating " + path + " did not succeed (" + path + ": Is a directory)";
+    EXPECT_EQ(scanLog().back(), "===> " + told);
+    EXPECT_EQ(test::errorText(), told);
     EXPECT_FALSE(g_scanChanged.load());
 }
 

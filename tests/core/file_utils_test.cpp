@@ -1,13 +1,20 @@
 #include "core/exceptions.h"
 #include "core/file_utils.h"
+#include "core/write_failure.h"
+#include "support/file_size_limit.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include <sys/resource.h>
@@ -78,6 +85,113 @@ TEST_F(FileUtilsTest, AFailedWriteLeavesNoTemporaryFile) {
     for (const auto& e : fs::directory_iterator("."))
         files += e.is_regular_file();
     EXPECT_EQ(files, 0);
+}
+
+// Every file below the working folder with its size and a digest of its
+// bytes (a failure prints this, not a megabyte).
+std::map<std::string, std::string> lf_filesHere() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = readFile(entry.path());
+        files[entry.path().string()] = std::to_string(bytes.size()) + " bytes, digest " +
+                                       std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+// A disk that fails the writers: at once or part way through a file
+// (injected), or a real kernel refusal part way (a file-size limit, which
+// fails the write with EFBIG as a full disk fails it with ENOSPC).
+struct DiskFault {
+    const char* name;
+    int error;
+    std::function<void()> begin;
+    std::function<void()> end;
+};
+
+const DiskFault kDiskFaults[] = {
+    {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }},
+    {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }},
+    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize},
+};
+
+// One writer of this file, asked to write t.txt (or new.txt, which is not
+// there yet) with more than the fault lets through.
+struct FailingWriter {
+    const char* name;
+    const char* target;
+    std::function<bool()> write;
+};
+
+const std::string kLong(10000, 'x');
+
+const FailingWriter kFailingWriters[] = {
+    {"WriteFile", "t.txt", [] { return gf_writeFile(kLong, "t.txt", true); }},
+    {"WriteFileInPlaceOverAnOldFile", "t.txt",
+     [] { return gf_writeFile(kLong, "t.txt", true, WriteMode::createInPlace); }},
+    {"WriteFileInPlaceNew", "new.txt",
+     [] { return gf_writeFile(kLong, "new.txt", true, WriteMode::createInPlace); }},
+    {"WriteLines", "t.txt", [] { return gf_writeLines(std::vector<std::string>(20000, "line"), "t.txt"); }},
+    {"CopyFile", "t.txt", [] { return gf_copyFile("source.bin", "t.txt"); }},
+    {"SaveXml", "t.txt",
+     [] {
+         pugi::xml_document document;
+         document.append_child("parameters").append_attribute("x") = kLong.c_str();
+         return gf_saveXml(document, "t.txt");
+     }},
+    {"Replacement", "t.txt",
+     [] {
+         FileReplacement file("t.txt");
+         for (int i = 0; i < 10; ++i)
+             file.write(kLong);
+         return file.commit();
+     }},
+};
+
+void PrintTo(const DiskFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+void PrintTo(const FailingWriter& writer, std::ostream* out) {
+    *out << writer.name;
+}
+
+class FailingWriteTest : public test::FolderTest,
+                         public ::testing::WithParamInterface<std::tuple<FailingWriter, DiskFault>> {};
+
+// A write that fails leaves no partial, empty or temporary file, the old
+// file as it was, and the file and the system's reason noted for the
+// caller's message.
+TEST_P(FailingWriteTest, LeavesTheOldFileAndNotesWhy) {
+    const auto& [writer, fault] = GetParam();
+    writeFile("t.txt", "old content");
+    writeFile("source.bin", std::string(1 << 20, 's'));
+    const auto before = lf_filesHere();
+    fault.begin();
+    const bool written = writer.write();
+    const WriteFailure failure = gf_lastWriteFailure();
+    fault.end();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(lf_filesHere(), before);
+    EXPECT_EQ(failure.file, fs::path(writer.target));
+    EXPECT_EQ(failure.errorNumber, fault.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailingWriteTest,
+                         ::testing::Combine(::testing::ValuesIn(kFailingWriters),
+                                            ::testing::ValuesIn(kDiskFaults)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+TEST_F(FileUtilsTest, AWriteThatSucceedsClearsTheNoteOfAnEarlierFailure) {
+    gf_injectWriteFault(ENOSPC, 0);
+    EXPECT_FALSE(gf_writeFile("a", "t.txt", false));
+    gf_clearWriteFault();
+    EXPECT_EQ(gf_writeFailureCause(), "t.txt: No space left on device");
+    EXPECT_TRUE(gf_writeFile("a", "t.txt", false));
+    EXPECT_EQ(gf_writeFailureCause(), "");
 }
 
 TEST_F(FileUtilsTest, ReadLinesStripsCarriageReturns) {

@@ -1,13 +1,21 @@
 #include "core/exceptions.h"
 #include "core/log.h"
+#include "core/output_file.h"
+#include "core/write_failure.h"
+#include "support/file_size_limit.h"
+#include "support/message_text.h"
+#include "support/stderr_pipe.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -154,7 +162,7 @@ TEST_F(LogTest, OpenFailureThrowsCode40) {
         gf_openLog();
         FAIL() << "no exception";
     } catch (const orv::SysErrorException& e) {
-        EXPECT_STREQ(e.what(), "sys error 40: Failed to write file Log.txt");
+        EXPECT_STREQ(e.what(), "sys error 40: Failed to write file Log.txt (No such file or directory)");
     }
     EXPECT_FALSE(g_logOpen.load());
     gf_logLine("ignored");
@@ -170,6 +178,103 @@ TEST_F(LogTest, ARotationThatCannotCopyIsTheFileSystemsError) {
     EXPECT_THROW(gf_openLog(), fs::filesystem_error);
     EXPECT_FALSE(g_logOpen.load());
 }
+
+// A disk that stops taking the log's bytes once `room` more have been
+// written: injected, or a real refusal of the kernel (a file-size limit,
+// EFBIG), which a non-root test can have.
+struct LogFault {
+    const char* name;
+    std::function<void(std::uintmax_t used, std::uintmax_t room)> begin;
+    std::function<void()> end;
+    const char* reason;
+};
+
+const LogFault kLogFaults[] = {
+    {"Injected",
+     [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
+     [] { gf_clearWriteFault(); }, "No space left on device"},
+    {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { test::limitFileSize(used + room); },
+     [] { test::unlimitFileSize(); }, "File too large"},
+};
+
+void PrintTo(const LogFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class LogFailureTest : public test::FolderTest, public ::testing::WithParamInterface<LogFault> {
+protected:
+    void TearDown() override {
+        GetParam().end();
+        FolderTest::TearDown();
+    }
+    // How often standard error says that the log failed, and in which words.
+    static std::size_t toldTimes(const std::string& said, const std::string& text) {
+        std::size_t count = 0;
+        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    std::string toldText() const {
+        return std::string("sys error 40: Failed to write file Log.txt (") + GetParam().reason + ")";
+    }
+};
+
+// The disk fills in the middle of a line: the log is cut back to its last
+// whole line, says so once (standard error and the message line), ignores
+// what follows, and the process is marked for its exit code.
+TEST_P(LogFailureTest, ALogThatFillsTheDiskEndsWithAWholeLineAndSaysSoOnce) {
+    gf_openLog();
+    gf_logLine("a whole line");
+    gf_flushLog();
+    const std::string whole = readFile("Log.txt");
+    test::StderrPipe stderrPipe;
+    GetParam().begin(whole.size(), 10);
+    gf_logLine("a line too long for the room that is left");
+    gf_flushLog();
+    gf_logError("a line after the failure");
+    gf_flushLog();
+    gf_closeLog();
+    GetParam().end();
+    const std::string said = stderrPipe.take();
+    EXPECT_EQ(readFile("Log.txt"), whole);
+    EXPECT_EQ(toldTimes(said, "ORVL: " + toldText() + "\n"), 1u) << said;
+    EXPECT_EQ(test::errorText(), toldText());
+    EXPECT_TRUE(g_writeFailed.load());
+}
+
+// Not even the first line fits: no empty Log.txt is left.
+TEST_P(LogFailureTest, ALogThatNeverTookALineIsNotLeftEmpty) {
+    test::StderrPipe stderrPipe;
+    GetParam().begin(0, 0);
+    gf_openLog();
+    gf_logLine("a line");
+    gf_closeLog();
+    GetParam().end();
+    const std::string said = stderrPipe.take();
+    EXPECT_FALSE(fs::exists("Log.txt"));
+    EXPECT_EQ(toldTimes(said, toldText()), 1u) << said;
+}
+
+// A rotation that cannot copy a generation whole stops before Log.txt is
+// emptied: every generation stays as it was, and no partial copy is left.
+TEST_P(LogFailureTest, ARotationOnAFullDiskKeepsEveryGeneration) {
+    writeFile("Log.txt", std::string(5000, 'c'));
+    writeFile("Log0.txt", std::string(5000, 'p'));
+    GetParam().begin(0, 0);
+    EXPECT_THROW(gf_openLog(), fs::filesystem_error);
+    GetParam().end();
+    EXPECT_EQ(readFile("Log.txt"), std::string(5000, 'c'));
+    EXPECT_EQ(readFile("Log0.txt"), std::string(5000, 'p'));
+    EXPECT_FALSE(fs::exists("Log00.txt"));
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator("."))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u);
+    EXPECT_FALSE(g_logOpen.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LogFailureTest, ::testing::ValuesIn(kLogFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExceptionsTest, Texts) {
     EXPECT_STREQ(orv::UserErrorException(41, "abc").what(), "41: abc");

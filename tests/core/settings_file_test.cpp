@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "support/message_text.h"
 #include "support/settings_lists.h"
 #include "support/test_folders.h"
 
@@ -180,6 +181,10 @@ TEST_F(SettingsFileTest, MalformedFileIsKeptAsBadBeforeDefaultsAreWritten) {
     const std::string log = test::logText();
     EXPECT_NE(log.find("kept as \"" + bad.string() + "\""), std::string::npos);
     EXPECT_NE(log.find("not found, default values taken:"), std::string::npos);
+    // Every setting the user made is gone: the user is told.
+    EXPECT_EQ(
+        test::errorText(),
+        "parameters.xml was damaged; it is kept as parameters.xml.bad and the default settings are in use");
 }
 
 TEST_F(SettingsFileTest, SingleSaveUpdatesTheEntryAndAppendsAMissingOne) {

@@ -363,9 +363,12 @@ TEST_F(InstallPathTest, PathsThatLeadToNoCommunityFolderAreReported) {
         {other.string(), "This path exists but is not a path to Community ..."},
         {(other / "Community.old").string(), "This path exists but is not a path to Community ..."},
     };
+    // The run goes on with the path it has: the box shows that one again.
+    ALL_INSTALL_PATH.store("/games/msfs_2020/packages");
     for (const Case& c : cases) {
         enter(ALL_INSTALL_PATH.controlId, c.typed);
         EXPECT_EQ(information(), c.message);
+        EXPECT_EQ(ui::text(ALL_INSTALL_PATH.controlId), "/games/msfs_2020/packages");
     }
     EXPECT_TRUE(MSFS_INSTALL_PATH.empty());
     EXPECT_FALSE(exitRequest());

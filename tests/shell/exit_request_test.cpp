@@ -54,4 +54,35 @@ TEST_F(ExitRequestTest, AnyOtherReaderErrorIsLeftToTheMainLoop) {
     EXPECT_FALSE(exitRequest());
 }
 
+// A restarting exit lets go of the exit flag before its countdown; a close
+// that came before must not be lost in that hand-over: the flag stays with
+// the running exit, which then ends the program.
+TEST_F(ExitRequestTest, ACloseBeforeARestartLetsGoOfTheFlagStaysWithTheRunningExit) {
+    gf_requestExit(ExitReason::restart, 15);
+    ASSERT_TRUE(exitRequest());
+    ASSERT_EQ(g_exitInProgress.load(), 1);
+    EXPECT_EQ(g_closeRequested.load(), 0);
+    gf_requestExit(ExitReason::systemError, 0);
+    EXPECT_EQ(g_closeRequested.load(), 0);
+    gf_requestExit(ExitReason::userClosedSim, 0);
+    EXPECT_EQ(g_closeRequested.load(), 1);
+    EXPECT_EQ(g_exitReason.load(), ExitReason::restart);
+    EXPECT_FALSE(gf_releaseExitFlag());
+    EXPECT_EQ(g_exitInProgress.load(), 1);
+    EXPECT_FALSE(gf_pauseUnlessClosed(std::chrono::minutes(10)));
+}
+
+TEST_F(ExitRequestTest, WithoutACloseTheRestartLetsGoOfTheFlag) {
+    gf_requestExit(ExitReason::restart, 15);
+    ASSERT_TRUE(exitRequest());
+    EXPECT_TRUE(gf_releaseExitFlag());
+    EXPECT_EQ(g_exitInProgress.load(), 0);
+    // The next request starts a new exit of its own (here it only takes the
+    // flag and the reason: no exit thread outlives the test).
+    g_exitSequence = nullptr;
+    gf_requestExit(ExitReason::userClosedSim, 0);
+    EXPECT_EQ(g_exitReason.load(), ExitReason::userClosedSim);
+    EXPECT_EQ(g_closeRequested.load(), 0);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -136,6 +137,46 @@ TEST_F(ExitSequenceTest, ACloseDuringTheCountdownEndsIt) {
     EXPECT_EQ(request->reason, ExitReason::userClosedSim);
     // The new sequence owns the flag now.
     EXPECT_EQ(g_exitInProgress.load(), 1);
+}
+
+// The close pressed while a restart's exit runs (the request finds the exit
+// flag taken): the running exit becomes the final one, with what a close
+// does and a final exit's settings, and no countdown follows.
+TEST_F(ExitSequenceTest, ACloseDuringARestartsExitMakesItTheFinalExit) {
+    gf_setStringParameter(DESTINATION, "EHAM");
+    g_exitReason.store(ExitReason::restart);
+    g_exitInProgress.store(1);
+    gf_requestExit(ExitReason::userClosedSim, 0);
+    FinalExit(2);
+    EXPECT_EQ(g_exitReason.load(), ExitReason::userClosedSim);
+    EXPECT_EQ(g_userClosed.load(), 1);
+    EXPECT_EQ(g_exitInProgress.load(), 0);
+    EXPECT_FALSE(g_restarting.load());
+    EXPECT_EQ(saved("DESTINATION"), "");
+    const std::string log = test::logText();
+    EXPECT_NE(log.find("Exiting: RESTART"), std::string::npos);
+    EXPECT_NE(log.find("User closed ORVL"), std::string::npos);
+    EXPECT_EQ(log.find("Restarting after"), std::string::npos);
+}
+
+// A close ends the pause that follows a system error: the program still
+// ends for the error, without the user waiting out the pause.
+TEST_F(ExitSequenceTest, ACloseEndsTheSystemErrorPause) {
+    g_exitTimings.systemErrorPause = std::chrono::minutes(10);
+    std::atomic<bool> ended{false};
+    std::jthread exit([&ended] {
+        runExit(ExitReason::systemError, 0);
+        ended.store(true);
+    });
+    // The close comes while that exit runs.
+    for (int i = 0; i < 3000 && g_exitInProgress.load() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    gf_requestExit(ExitReason::userClosedSim, 0);
+    for (int i = 0; i < 3000 && !ended.load(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(ended.load()) << "the exit still pauses after the close";
+    EXPECT_EQ(g_exitReason.load(), ExitReason::systemError);
+    EXPECT_EQ(g_userClosed.load(), 0);
 }
 
 } // namespace

@@ -320,13 +320,19 @@ TEST_F(MainLoopTest, TheSixteenSixtyOneAndSixtyTwoSecondSteps) {
     std::filesystem::remove(g_callsignListFile);
 }
 
-TEST_F(MainLoopTest, TheLoopEndsAtAnExitFlag) {
-    g_flightRunning.store(0);
-    g_userClosed.store(1);
-    mainLoop(); // returns after its first wake
-    EXPECT_TRUE(ui::isEnabled(CALLSIGN_2_OBJECTID.controlId));
-    EXPECT_NE(test::logText().find("Flight not running"), std::string::npos);
-    g_userClosed.store(0);
+// The exit's removals may come between the run start's last test of the
+// flags and the loop's start: the loop then ticks no more, not even once.
+TEST_F(MainLoopTest, AnExitBeforeTheFirstWakeLeavesTheTrafficUntouched) {
+    for (const std::uint8_t flightRunning : {0, 1}) {
+        g_flightRunning.store(flightRunning);
+        g_userClosed.store(1);
+        const std::uint32_t tick = g_tick.load();
+        mainLoop();
+        EXPECT_TRUE(ui::isEnabled(CALLSIGN_2_OBJECTID.controlId));
+        EXPECT_EQ(g_tick.load(), tick);
+        EXPECT_EQ(test::logText().find("Flight not running"), std::string::npos);
+        g_userClosed.store(0);
+    }
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/output_file.h"
 #include "core/settings.h"
+#include "core/write_failure.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/win32/named_mutex.h"
+#include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
 #include "support/shell_test.h"
@@ -73,6 +76,33 @@ TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
     EXPECT_NE(log.find("===> ORVL cannot make its instance lock"), std::string::npos);
     EXPECT_NE(log.find("so it cannot tell whether another copy runs\r\n"), std::string::npos);
     EXPECT_NE(log.find("Exiting: USER CLOSED SIM\r\n"), std::string::npos);
+}
+
+// A start without its log (here a read-only file system, injected from the
+// environment as the CI check does it): the window opens and shows why,
+// standard error says it too, and the program ends by itself after the
+// pause of a system error with the code of a start that failed, leaving no
+// file behind.
+TEST_F(EntryTest, ALogThatCannotBeMadeIsShownInTheWindowBeforeTheProgramEnds) {
+    lf_useHeadless();
+    fs::create_directory("docs");
+    ::setenv(g_writeFaultVariable, "EROFS", 1);
+    const auto pause = g_exitTimings.systemErrorPause;
+    g_exitTimings.systemErrorPause = 20ms;
+    ::testing::internal::CaptureStderr();
+    const int code = wWinMain(ui::Backend::headless);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    g_exitTimings.systemErrorPause = pause;
+    ::unsetenv(g_writeFaultVariable);
+    lf_waitForWorkers();
+    const std::string told = "sys error 40: Failed to write file Log.txt (Read-only file system)";
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "ORVL: " + told + "\n");
+    const auto painted = ui::headless::lastPaint();
+    EXPECT_EQ(ui::headless::textsEqual(painted, told).size(), 1u);
+    EXPECT_EQ(ui::headless::fillColourAt(painted, 860, 465), ui::rgb(255, 0, 0));
+    EXPECT_FALSE(fs::exists("Log.txt"));
+    EXPECT_FALSE(fs::exists(g_parametersPath)) << "a program that could not start touches no setting";
 }
 
 TEST_F(EntryTest, AStoredPositionAtALimitOpensTheWindowAtTheDefault) {
@@ -144,6 +174,7 @@ struct ExitCodeCase {
     ExitReason reason;
     const char* error; // standing on the message line at the finish
     int code;
+    bool writeFailed = false; // a file (the log among them) could not be written
 };
 
 class ExitCodeTest : public ShellTest, public ::testing::WithParamInterface<ExitCodeCase> {};
@@ -151,6 +182,7 @@ class ExitCodeTest : public ShellTest, public ::testing::WithParamInterface<Exit
 TEST_P(ExitCodeTest, TheFinishAnswersHowTheProgramEnded) {
     const ExitCodeCase& c = GetParam();
     g_exitReason.store(c.reason);
+    g_writeFailed.store(c.writeFailed);
     if (c.error != nullptr)
         gf_showError(c.error);
     ui::postMessage(WM_APP_FINISH);
@@ -159,13 +191,17 @@ TEST_P(ExitCodeTest, TheFinishAnswersHowTheProgramEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ExitCodeTest,
-    ::testing::Values(ExitCodeCase{"ClosedByTheUser", ExitReason::userClosedSim, nullptr, 0},
-                      ExitCodeCase{"SimulatorClosed", ExitReason::simWasClosed, nullptr, 0},
-                      ExitCodeCase{"ClosedWithAUserErrorStanding", ExitReason::userClosedSim,
-                                   "899: No RealTraffic license found", 2},
-                      ExitCodeCase{"SimulatorLinkFailed", ExitReason::simWasClosed, "Exception in SimClient",
-                                   2},
-                      ExitCodeCase{"SystemError", ExitReason::systemError, "mainLoop: bad allocation", 3}),
+    ::testing::Values(
+        ExitCodeCase{"ClosedByTheUser", ExitReason::userClosedSim, nullptr, 0},
+        ExitCodeCase{"SimulatorClosed", ExitReason::simWasClosed, nullptr, 0},
+        ExitCodeCase{"ClosedWithAUserErrorStanding", ExitReason::userClosedSim,
+                     "899: No RealTraffic license found", 2},
+        ExitCodeCase{"SimulatorLinkFailed", ExitReason::simWasClosed, "Exception in SimClient", 2},
+        ExitCodeCase{"SystemError", ExitReason::systemError, "mainLoop: bad allocation", 3},
+        // Told when it happened, but a later step may have
+        // cleared the message line since.
+        ExitCodeCase{"AWriteFailedEarlier", ExitReason::userClosedSim, nullptr, 2, true},
+        ExitCodeCase{"AWriteFailedBeforeASystemError", ExitReason::systemError, nullptr, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AMinimisedWindowKeepsThePreviousPosition) {

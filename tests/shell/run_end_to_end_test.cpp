@@ -5,10 +5,15 @@
 // during the login.
 #include "core/exit_request.h"
 #include "core/status_values.h"
+#include "liveries/livery_data.h"
+#include "liveries/scan_lists.h"
 #include "service_emulator/faults.h"
+#include "shell/exit_sequence.h"
 #include "shell/traffic_run.h"
 #include "support/program_run.h"
 #include "traffic/traffic.h"
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -100,10 +105,11 @@ TEST_F(RunEndToEndTest, ALateBufferedAnswerIsMatchedBeforeTheMainLoopRuns) {
 }
 
 // The close button pressed while the login waits for the service's answer:
-// the exit sequence waits for the login to end and logs out, and no reader
-// starts.
+// the exit sequence waits for the login to end (within its grace) and logs
+// out, and no reader starts.
 TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
     addFault("/v4/auth:delay=3000,times=1");
+    g_exitTimings.loginGrace = 30s;
     start();
     // The service lamp leaves "not yet" just before the login.
     ASSERT_TRUE(waitFor([] { return g_statusWindow.serviceNotYet.load() == 0; }, 120s)) << test::logText();
@@ -117,6 +123,78 @@ TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
     EXPECT_EQ(served("/v4/weather"), 0u);
     EXPECT_EQ(served("/v4/traffic"), 0u);
     EXPECT_EQ(logCount("User closed ORVL"), 1u);
+}
+
+// A close must end the program within 5 s whatever the service does: a
+// login that hangs is given up after its grace, and nothing of the service
+// is used after it.
+TEST_F(RunEndToEndTest, ACloseDuringAHangingLoginEndsTheProgramWithinFiveSeconds) {
+    addFault("/v4/auth:hang=60000,times=1");
+    g_exitTimings.loginGrace = 1s;
+    start();
+    ASSERT_TRUE(waitFor([] { return g_statusWindow.serviceNotYet.load() == 0; }, 120s)) << test::logText();
+    std::this_thread::sleep_for(1s); // one second into the login
+    const auto closed = Clock::now();
+    close();
+    ASSERT_TRUE(finish(60s));
+    EXPECT_LT(Clock::now() - closed, 5s);
+    EXPECT_EQ(logCount("Authenticated at RT server"), 0u);
+    EXPECT_EQ(served("/v4/weather"), 0u);
+    EXPECT_EQ(served("/v4/traffic"), 0u);
+    EXPECT_EQ(logCount("User closed ORVL"), 1u);
+    EXPECT_EQ(threadsNamed("StartUp"), 0);
+}
+
+// The Traffic Reader's 401 asks for a restart; the close pressed while the
+// restart's exit runs makes that exit the program's end: one close, one
+// end, and no second login.
+TEST_F(RunEndToEndTest, ACloseDuringARestartsExitEndsTheProgram) {
+    addFault("/v4/traffic:answer=401,times=2");
+    start();
+    ASSERT_TRUE(waitFor([] { return logCount("Exiting: RESTART") == 1; }, 120s)) << test::logText();
+    const auto closed = Clock::now();
+    close();
+    ASSERT_TRUE(finish(60s)) << test::logText();
+    EXPECT_LT(Clock::now() - closed, 5s);
+    EXPECT_EQ(logCount("Authenticated at RT server"), 1u);
+    EXPECT_EQ(logCount("User closed ORVL"), 1u);
+    EXPECT_EQ(logCount("Restarting after"), 0u);
+    EXPECT_EQ(threadsNamed("StartUp"), 0);
+}
+
+// A close while the liveries are scanned: the scan ends without reading the
+// rest, and no thread of the program is left when wWinMain returns (the
+// process would destroy its globals under it). The test holds the start-up
+// thread in the claim of the first file's titles until the exit has run, so
+// the close comes while the walk has files left.
+TEST_F(RunEndToEndTest, ACloseDuringTheLiveriesScanEndsItAndLeavesNoThread) {
+    constexpr int kFiles = 300;
+    constexpr int kSections = 4;
+    const auto package = folders.root() / "packages" / "Community" / "aig-aitraffic-oci-held";
+    for (int file = 0; file < kFiles; ++file) {
+        std::string text = "[GENERAL]\nicao_type_designator = \"B738\"\n";
+        for (int section = 0; section < kSections; ++section)
+            text += fmt::format("[FLTSIM.{0}]\ntitle = \"Held {1:04}-{0}\"\nicao_airline = \"KLM\"\n",
+                                section, file);
+        test::writeFile(package / "SimObjects" / "Airplanes" / fmt::format("M{:04}", file) / "aircraft.cfg",
+                        text);
+    }
+    std::unique_lock claims(g_scannedTitlesMutex);
+    start();
+    ASSERT_TRUE(waitFor([] { return threadsNamed("LiveryScan") > 0; }, 120s)) << test::logText();
+    close();
+    ASSERT_TRUE(waitFor([] { return logCount("User closed ORVL") == 1; }, 60s)) << test::logText();
+    claims.unlock();
+    ASSERT_TRUE(finish(60s));
+    EXPECT_EQ(threadsNamed("StartUp"), 0);
+    EXPECT_EQ(threadsNamed("LiveryScan"), 0);
+    EXPECT_EQ(logCount("liveries scan ends"), 1u);
+    {
+        std::lock_guard lock(g_scannedTitlesMutex);
+        EXPECT_LE(g_scannedTitles.size(), static_cast<std::size_t>(kSections));
+    }
+    EXPECT_EQ(logCount("Authenticated at RT server"), 0u);
+    lf_clearLiveryScanLists();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/exceptions.h"
 #include "core/exit_request.h"
 #include "core/folders.h"
+#include "core/message_line.h"
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -151,6 +152,31 @@ TEST_F(StartUpTest, WithoutAnInstallPathTheUserIsAskedForOne) {
             "150: No install path detected, type full path to your Community folder above, and press Enter");
     }
     EXPECT_TRUE(ui::isEnabled(ALL_INSTALL_PATH.controlId));
+}
+
+// The defaults that replace a damaged settings file lack the install path:
+// error 150 takes the message line at once. Once the user has typed the
+// path and the run goes on, the damage is told again, and only then.
+TEST_F(StartUpTest, ADamagedSettingsFileIsToldAgainWhenTheRunGoesOn) {
+    const std::string notice =
+        "parameters.xml was damaged; it is kept as parameters.xml.bad and the default settings are in use";
+    test::writeFile(g_parametersPath, "<parameters><parameter name=\"MSFS_2020\" va");
+    try {
+        lf_initialiseRun();
+        FAIL() << "no user error";
+    } catch (const orv::UserErrorException& e) {
+        EXPECT_EQ(error(), notice);
+        gf_showError(e.what());
+    }
+    // The user types the path; the restart clears the message line.
+    gf_setStringParameter(MSFS_INSTALL_PATH, packages.string());
+    gf_resetMessageLine();
+    g_restarting.store(true);
+    lf_initialiseRun();
+    EXPECT_EQ(error(), notice);
+    gf_resetMessageLine();
+    lf_initialiseRun();
+    EXPECT_EQ(error(), "");
 }
 
 TEST_F(StartUpTest, TheCommunitySuffixIsCutOnlyAsAWholeFolderName) {

@@ -1,5 +1,6 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "shell/status_window.h"
@@ -62,6 +63,20 @@ TEST_F(WindowControlsTest, TheWindowCreatesEveryControlInItsStartState) {
     // Ticked by the settings' values (defaults here).
     EXPECT_TRUE(ui::isChecked(MSFS_2020.controlId));
     EXPECT_FALSE(ui::isChecked(WEEK.controlId));
+}
+
+// At the window's fixed size every control is seen whole: a box that ran
+// past the right edge would hide the end of what is typed into it.
+TEST_F(WindowControlsTest, EveryControlLiesWithinTheWindow) {
+    for (const ControlRow& row : kControls) {
+        SCOPED_TRACE(row.id);
+        ui::detail::ControlRecord control;
+        ASSERT_TRUE(ui::detail::controlState(row.id, control));
+        EXPECT_GE(control.rect.left, 0);
+        EXPECT_GE(control.rect.top, 0);
+        EXPECT_LE(control.rect.right, g_statusWindowWidth);
+        EXPECT_LE(control.rect.bottom, g_statusWindowHeight);
+    }
 }
 
 TEST_F(WindowControlsTest, StartUpEnablesTheSettingsBoxes) {

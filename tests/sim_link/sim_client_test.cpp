@@ -110,8 +110,8 @@ TEST_F(SimClientTest, EndsBeforeOpeningWhenAnExitRuns) {
     EXPECT_EQ(test::logText().find("Waiting for"), std::string::npos);
 }
 
-// A user error stays on the message line; the thread ends, the connection
-// stays and nothing asks for an exit.
+// A user error stays on the message line; the thread ends, closing the
+// connection it no longer dispatches, and nothing asks for an exit.
 TEST_F(SimClientTest, WrongSimulatorEndsTheThreadWithUserError71) {
     start(R"({ "simulator": 2020 })");
     MSFS_2020.store(false);
@@ -121,7 +121,8 @@ TEST_F(SimClientTest, WrongSimulatorEndsTheThreadWithUserError71) {
     EXPECT_EQ(lf_error(),
               "71: MSFS 2020 is running ..., switch Sim or toggle the Install path checkbox of ORVL");
     EXPECT_NE(test::logText().find("Error 71: MSFS 2020 is running"), std::string::npos);
-    EXPECT_EQ(sim->connectionCount(), 1u);
+    EXPECT_EQ(sim->connectionCount(), 0u);
+    EXPECT_EQ(g_statusWindow.simConnected.load(), 0);
     EXPECT_TRUE(exitRequests().empty());
 }
 
@@ -156,14 +157,14 @@ TEST_F(SimClientTest, LostConnectionDuringAnExitAsksForNothing) {
 
 namespace {
 
-// The restart puts everything back; a connection a user error left open is
-// closed, not leaked.
+// The restart puts everything back after a user error; the thread closed
+// its connection as it ended, and nothing of it is left to leak.
 TEST_F(SimClientTest, ResetAfterAUserErrorClosesTheConnectionAndClearsTheRun) {
     start(R"({ "simulator": 2024 })");
     startThread();
     ASSERT_TRUE(gf_waitFor([] { return !lf_error().empty(); }));
     thread.join();
-    ASSERT_EQ(sim->connectionCount(), 1u);
+    ASSERT_EQ(sim->connectionCount(), 0u);
     UserState state;
     state.latitude = 47.0;
     g_userStateCache.store(state);

@@ -148,6 +148,16 @@ TEST_F(LinkTest, TitleIsNeverCutInsideACharacter) {
     EXPECT_EQ(g_userTitle, std::string(47, 'A'));
 }
 
+// A reply holds only the bytes of its items: a 4-byte text makes a record of
+// 44 bytes, the size of the record itself, and it is read, not refused.
+TEST_F(LinkTest, ReplyWithOnlyFourDataBytesIsRead) {
+    auto words = gf_dataReply(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, REQ_USER_TITLE, 1, "C17", 4);
+    ASSERT_EQ(gf_as<SIMCONNECT_RECV>(words).dwSize, 44u);
+    gf_dispatchRecord(words);
+    EXPECT_EQ(g_userTitle, "C17");
+    EXPECT_EQ(test::logText().find("too short"), std::string::npos);
+}
+
 // A headless window records which bands were invalidated.
 class StandTest : public LinkTest {
 protected:

@@ -60,6 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
                                "Kitty-Hawk!",
                                {11, 0, 282174, 999}}));
 
+// The open answer is as long as the library's, its client-library numbers
+// left 0.
+TEST_F(HandshakeTest, OpenAnswerHasTheLibrarysSize) {
+    start(kZurich);
+    TestClient client;
+    ASSERT_EQ(client.open(), S_OK);
+    const auto opens = gf_ofKind(client.dispatch(), SIMCONNECT_RECV_ID_OPEN);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].size, 308u);
+    const auto open = opens[0].as<SIMCONNECT_RECV_OPEN>();
+    EXPECT_EQ(open.dwSize, 308u);
+    EXPECT_EQ(open.dwSimConnectVersionMajor, 0u);
+    EXPECT_EQ(open.dwReserved2, 0u);
+}
+
 TEST_F(HandshakeTest, TheLinksRegistrationsAreAllAccepted) {
     start(kZurich);
     TestClient client;

@@ -12,6 +12,7 @@ void lf_startState() {
     gf_resetMessageLine();
     defaultSettings();
     endExit();
+    healthyDisk();
 }
 
 } // namespace

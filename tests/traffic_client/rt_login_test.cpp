@@ -156,7 +156,7 @@ TEST_F(ServiceTest, KeyIsFormEncodedAndNeverLoggedOrShown) {
     server.traffic().setScenario(emu::Scenario::fromJson(scenario));
     g_serviceKey = key;
     gf_authenticateRt(); // the service only knows the key when it arrived whole
-    ASSERT_FALSE(g_rtWeatherClient.guid.empty());
+    ASSERT_FALSE(g_rtWeatherClient.guid.empty()) << test::logText();
     EXPECT_EQ(server.traffic().forms("/v4/auth").at(0).count("GUID"), 0u);
     // Failures too: a refusal, a dropped connection, a malformed answer.
     server.faults().add(emu::answerStatusFault("/v4/auth", 404));
@@ -200,7 +200,7 @@ TEST_F(ServiceTest, AHangingLogoutIsGivenUpAfterItsOwnTimeOut) {
     EXPECT_TRUE(g_rtConnected);
     EXPECT_NE(test::logText().find("Deauthentication code: Timeout was reached"), std::string::npos)
         << test::logText();
-    g_rtTransferLimits.logoutSeconds = 3;
+    g_rtTransferLimits.logoutSeconds = RtTransferLimits().logoutSeconds.load();
     server.emulator().stop();
 }
 

@@ -9,7 +9,8 @@
 // error
 // (simulator connected without a flight, service refused, an error text),
 // controls (the program's own 45 controls with its command handler and edit
-// procedures, the install-path box enabled, as for typing into it; the
+// procedures, the install-path box enabled and showing the path in use
+// "/games/msfs_2020/packages", as for typing into it; the
 // livery index built from no liveries, so the three optional categories are
 // switched off as the program does it; settings are saved under
 // ORVL_ROAMING_DIR, which the caller points at a folder of its own).
@@ -30,6 +31,9 @@
 #include <thread>
 
 namespace {
+
+// With an underscore and descenders, which a box too low for its text cuts.
+constexpr const char* kPathInUse = "/games/msfs_2020/packages";
 
 void lf_setRunning() {
     StatusWindowState& w = g_statusWindow;
@@ -97,10 +101,12 @@ void lf_createSampleControls() {
     gf_enableControl(g_reReadButton, true);
 }
 
-// The program's own panel, with the install-path box usable as the start-up
-// leaves it once the settings are loaded.
+// The program's own panel, with the install-path box usable and showing the
+// path in use as the start-up leaves it once the settings are loaded.
 void lf_createProgramControls() {
     lf_createControls();
+    ALL_INSTALL_PATH.store(kPathInUse);
+    gf_showStringParameter(ALL_INSTALL_PATH);
     gf_enableControl(ALL_INSTALL_PATH, true);
     lf_processScannedLiveries();
 }

@@ -22,6 +22,7 @@ namespace {
 constexpr Fl_Font kFont = FL_HELVETICA;
 constexpr int kFontSize = 13;
 constexpr int kEditFontSize = 12;
+constexpr int kSmallestFontSize = 8;
 // Edit boxes and check boxes stand on the parameter panel's light blue.
 constexpr Colour kControlBackground = rgb(153, 204, 255);
 
@@ -130,12 +131,29 @@ private:
     std::uint16_t m_id;
 };
 
+// The largest size up to kEditFontSize whose line fits the height: FLTK
+// centres a line taller than the box and cuts it at both edges, which
+// takes the underscores and the descenders (the "g" of "packages") away.
+int lf_fittingTextSize(int height) {
+    int size = kEditFontSize;
+    for (; size > kSmallestFontSize; --size) {
+        fl_font(kFont, size);
+        if (fl_height() <= height)
+            break;
+    }
+    return size;
+}
+
 class EditBox : public Fl_Input {
 public:
     EditBox(std::uint16_t id, const Rect& rect)
         : Fl_Input(rect.left, rect.top, rect.width(), rect.height()), m_id(id) {
         color(lf_flColour(kControlBackground));
-        textsize(kEditFontSize);
+        // A frame of one pixel, as the window system's bordered edit box
+        // has: the sunken frame takes two pixels of the 16 at each edge.
+        box(FL_BORDER_BOX);
+        textfont(kFont);
+        textsize(lf_fittingTextSize(rect.height() - 2 * Fl::box_dy(box())));
         when(FL_WHEN_CHANGED);
         callback(lf_onChange, this);
     }

@@ -26,17 +26,30 @@ std::size_t lf_slot(int signal) {
     return 0;
 }
 
-void lf_onFatalSignal(int signal) {
+// A fault of the program's own code (a bad address, a division by zero, a
+// bad instruction) that the kernel raised as the instruction ran: returning
+// runs the instruction again, and the fault recurs with its own address and
+// code. A signal sent by a process or by raise() (SIGABRT always) carries a
+// code of 0 or below and would not come back by itself.
+bool lf_recursOnReturn(int signal, const siginfo_t* info) {
+    const bool synchronous = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+    return synchronous && info != nullptr && info->si_code > 0;
+}
+
+void lf_onFatalSignal(int signal, siginfo_t* info, void*) {
     const int savedErrno = errno;
     if (!s_crashing.exchange(true))
         if (void (*hook)() = s_hook.load())
             hook();
-    // Back to what was there before, and the same signal again: when this
-    // handler returns it is delivered (a fault also recurs at once), and the
-    // process ends as it would have without the hook.
+    // Back to what was there before, so the process ends as it would have
+    // without the hook. A fault recurs as this handler returns, and the
+    // handler before (a sanitizer's, a debugger's, the default's core dump)
+    // sees it as it is: the address and the kind of the real fault, not a
+    // signal this handler sent. Any other signal is sent again.
     sigaction(signal, &s_previous[lf_slot(signal)], nullptr);
     errno = savedErrno;
-    raise(signal);
+    if (!lf_recursOnReturn(signal, info))
+        raise(signal);
 }
 
 } // namespace
@@ -46,12 +59,12 @@ void setCrashHook(void (*hook)()) {
     if (s_installed.exchange(true))
         return;
     struct sigaction action {};
-    action.sa_handler = lf_onFatalSignal;
+    action.sa_sigaction = lf_onFatalSignal;
     sigemptyset(&action.sa_mask);
     // On the alternate signal stack where the thread has one (a sanitizer
     // sets it up), so a stack overflow still reaches the hook and the
     // handler before it.
-    action.sa_flags = SA_ONSTACK;
+    action.sa_flags = SA_ONSTACK | SA_SIGINFO;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         sigaction(kFatalSignals[i], &action, &s_previous[i]);
 }

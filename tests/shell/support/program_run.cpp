@@ -121,10 +121,10 @@ void lf_layOutProgramFolder(const fs::path& packages) {
 } // namespace
 
 void ProgramRunTest::SetUp() {
-    // The entry leaves a start-up thread that is still busy when the
-    // program ends to the end of the process; in a test binary run whole, an
-    // earlier test's may still be winding down. These tests count start-up
-    // threads, so they begin without any.
+    // The entry joins every thread of the program before it returns, but
+    // one that did not end in time is left to the end of the process; in a
+    // test binary run whole, an earlier test's may still be winding down.
+    // These tests count start-up threads, so they begin without any.
     ASSERT_TRUE(waitFor([] { return threadsNamed("StartUp") == 0; }, std::chrono::seconds(30)))
         << "a start-up thread of an earlier test still runs";
     const fs::path packages = folders.root() / "packages";

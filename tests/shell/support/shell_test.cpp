@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/requests.h"
+#include "core/time_utils.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "shell/exit_sequence.h"
@@ -11,6 +12,7 @@
 #include "shell/status_window.h"
 #include "support/message_text.h"
 #include "traffic/park_airport.h"
+#include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -30,6 +32,23 @@ void lf_observeExit(std::uint32_t delay) {
     s_exitSeen.store(true);
 }
 
+// What only the window's own tests leave: requests raised for a main loop
+// that never ran, the parking-change mark, which only the next park-airport
+// load clears, and a time shift typed into the boxes, which only an exit
+// takes back from the clients. Cleared before a test and after it, so that
+// a whole-program test run later in the same process starts clean.
+void lf_clearWindowLeftovers() {
+    for (RequestFlag* flag :
+         {&g_reReadRequest, &g_flushStaticRequest, &g_navLightsRequest, &g_autoRangeRequest,
+          &g_timeShiftRemovalRequest, &g_trimLiveRequest, &g_destinationRequest, &g_clearMatchCache,
+          &g_parkTrafficOnly, &g_clearLiveryIndexes})
+        gf_takeRequest(*flag);
+    g_parkingChanged.store(false);
+    g_timeShiftOn.store(false);
+    g_rtTrafficClient.toffset.store(0);
+    g_rtWeatherClient.toffset.store(0);
+}
+
 } // namespace
 
 void ShellTest::SetUp() {
@@ -38,15 +57,7 @@ void ShellTest::SetUp() {
     // Every test starts from a traffic run just reset by a restart that
     // keeps the scan settings (so nothing is saved).
     gf_resetTrafficRun(ExitReason::restartIpp);
-    // What only the window's own tests leave: requests raised for a main
-    // loop that never ran, and the parking-change mark, which only the next
-    // park-airport load clears.
-    for (RequestFlag* flag :
-         {&g_reReadRequest, &g_flushStaticRequest, &g_navLightsRequest, &g_autoRangeRequest,
-          &g_timeShiftRemovalRequest, &g_trimLiveRequest, &g_destinationRequest, &g_clearMatchCache,
-          &g_parkTrafficOnly, &g_clearLiveryIndexes})
-        gf_takeRequest(*flag);
-    g_parkingChanged.store(false);
+    lf_clearWindowLeftovers();
     s_exitSeen.store(false);
     s_exitDelay.store(0);
     g_exitSequence = lf_observeExit;
@@ -56,6 +67,12 @@ void ShellTest::SetUp() {
 
 void ShellTest::TearDown() {
     ui::destroyMainWindow();
+    // The test ends, as it began, with a reset run: what it put into the run
+    // (a park airport marked loaded) would otherwise meet a whole-program
+    // test later in the same process, whose start, like a fresh process's,
+    // resets no run.
+    gf_resetTrafficRun(ExitReason::restartIpp);
+    lf_clearWindowLeftovers();
     FolderTest::TearDown();
 }
 

@@ -52,7 +52,7 @@ void ServiceTest::TearDown() {
 
 void ServiceTest::logIn() {
     gf_authenticateRt();
-    ASSERT_FALSE(g_rtWeatherClient.guid.empty());
+    ASSERT_FALSE(g_rtWeatherClient.guid.empty()) << test::logText();
     ASSERT_EQ(g_rtTrafficClient.guid, g_rtWeatherClient.guid);
 }
 
