@@ -3,12 +3,14 @@
 //
 // Each batch is stamped: every record is due at now + the play-out delay,
 // moved by its report time against the batch's median time in tenths of a
-// second. A regular poll's batch (delay 30 s) crosses to the main loop
-// through g_pendingLiveItems, only while the main loop takes batches and has
-// taken the previous one; otherwise it is dropped. The five history slices of
-// the first, buffered request (delays 0 to 24 s) are matched at once on the
-// Traffic Reader thread under g_trafficMutex, before the main loop runs (the
-// traffic run start waits for them).
+// second; a regular batch that comes in late is stamped as if it had come
+// in as early as the earliest of the last minute. A regular poll's batch
+// (delay 30 s) crosses to the main loop through g_pendingLiveItems, only
+// while the main loop takes batches and has taken the previous one;
+// otherwise it is dropped. The five history slices of the first, buffered
+// request (delays 0 to 24 s) are matched at once on the Traffic Reader
+// thread under g_trafficMutex, before the main loop runs (the traffic run
+// start waits for them).
 //
 // Matching finds the live aircraft with the record's hex id and appends the
 // record's position as its next sample, after filters against implausible
@@ -35,6 +37,9 @@ inline constexpr std::uint32_t g_regularDelaySeconds = 30;
 // feed's repeats may hide an aircraft this much faster than it went before
 // them (knots).
 inline constexpr double g_staleSpeedKt = 20.0;
+// The noise of a reported ground position (nm; 10 m): a report this near a
+// position says the aircraft is still there.
+inline constexpr double g_positionNoiseNm = 0.005399568034557235;
 // No aircraft moves faster on the ground (knots).
 inline constexpr double g_fastestOnGroundKt = 250.0;
 // Below this speed an aircraft last reported on the ground is not flying,
@@ -48,6 +53,10 @@ inline constexpr double g_flyingKt = 50.0;
 void gf_takeTrafficBatch(RtTrafficClient& client, std::uint32_t delaySeconds);
 // Whether the main loop takes batches; under g_liveItemsMutex.
 void gf_setMainLoopActive(bool active);
+// Forgets how the traffic clock stood to the service's in the last minute's
+// batches (a regular batch that comes in late is stamped as if it had come
+// as early as the earliest of them); takes g_liveItemsMutex.
+void gf_resetBatchClock();
 // Matches one record into the live aircraft.
 void gf_matchTrafficItem(const LiveTrafficRecord& record);
 // Airborne altitudes near the park airport's elevation are not believed.
@@ -81,35 +90,51 @@ void lf_groundAltitudeGlitch(const LiveAircraft& aircraft, LiveTrafficRecord& re
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
                     double& progressKt);
 // Feeds repeat a ground position until they have a newer one. Whether the
-// record, on the ground, leaves the latest position, which the feed kept
-// repeating after the aircraft taxied there, farther than an aircraft that
-// stood there could have gone since the latest repeat, and no farther than
-// it can have taxied on since the position was first reported: then the
-// repeats were stale, and the aircraft moved on all along.
+// record, on the ground, leaves the position the feed kept repeating (the
+// stop: the latest seen, or the one before it) after the aircraft taxied
+// there, farther than an aircraft that stood there could have gone since
+// the latest repeat, on its way and at about the pace it came at since the
+// position was first reported: then the repeats were stale, and the
+// aircraft moved on all along.
 bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
 // What a ground report shows of the aircraft's move (report_positions.cpp):
 // a position it can have reached; one after stale repeats
-// (lf_leavesStaleRepeats), whose progress counts from the time the last
-// report's position was first reported and which drops the stop queued
-// there; one it cannot have reached from where it stands, which is not
-// flown to; or the end of a run of such positions that moved on together:
-// the run's first report (gf_runFirstRecord) is taken as one after stale
-// repeats, and this one is judged again.
+// (lf_leavesStaleRepeats), whose progress counts from the time the stop was
+// first reported and which drops what was queued after that; one it cannot
+// have reached from where it stands, which is not flown to; or the end of a
+// run of such positions that moved on together or stayed at a new place:
+// the run's first report (gf_runFirstRecord) is taken, then this one.
 enum class GroundMove { Reached, Stale, Hop, RunMovedOn };
 // Judges the record before it is taken and notes a run beyond reach.
 GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// Whether the aircraft's runs of ground positions beyond its reach come to
+// nothing again and again (it is seen through reflections): its positions
+// tell no speed.
+bool gf_hopsAgainAndAgain(const LiveAircraft& aircraft);
 // The first report of the run that moved on: the record at the run's first
 // position, time and due tick.
 LiveTrafficRecord gf_runFirstRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The first report of the position the feed repeated (while current: the
+// latest seen, or the one before it; else the last report's): the record
+// there, at that report's time and due tick, with the pace it was reached
+// at.
+LiveTrafficRecord gf_stopRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// The first report of the latest position seen, as gf_stopRecord.
+LiveTrafficRecord gf_seenRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record);
+// After stale repeats the aircraft goes on from the repeated position: it is
+// the latest seen again (a position seen after it was the feed's between it
+// and the next).
+void gf_backToStop(LiveAircraft& aircraft);
 // Notes the position of every report but a hop or a jump, taken or not:
 // when it was first reported, repeated and last reported within the noise,
 // and the speed it was reached with.
 void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record);
-// The samples queued at the last report's position, when the report after
-// its stale repeats shows it was no stop (taxiing, or not yet created): the
-// last one left is the leg being flown, which ends at once when it ends
-// there.
-void lf_dropStaleStop(LiveAircraft& aircraft);
+// Drops the samples queued after dueTick when later reports show they are
+// not what the aircraft did: the stale repeats of a stop and a feed's
+// position between it and the next, or the standing samples of hops. The
+// one the aircraft is flying to, or standing at, is due no later than then
+// (it was there, and went on).
+void lf_dropQueuedAfter(LiveAircraft& aircraft, std::int32_t dueTick);
 // The record was accepted: its time, position, speed and track become the
 // aircraft's last report.
 void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record);

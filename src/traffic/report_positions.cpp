@@ -11,10 +11,14 @@
 // that the aircraft, standing or taxiing at its last speed, cannot have
 // reached since it was last reported where it is, even at the acceleration
 // of a take-off. One such position is not flown to: the next reports tell a
-// hop from a move. A run of them that moves on together, away from where
-// the aircraft stood, is a move: the feed's repeats were stale, and the
-// aircraft goes on from the run's first report as it does after stale
-// repeats.
+// hop from a move. A run of them that moves on together, each farther away
+// from where the aircraft stood and one way, is a move, and so is one that
+// stays at a new place for half a minute with no report back where the
+// aircraft was: the feed's repeats were stale, or it lost the aircraft on
+// its way, and the aircraft goes on from the run's first report. An
+// aircraft whose runs come to nothing again and again is seen through
+// reflections (it hops): its moves need longer runs, and its positions tell
+// no speed (no take-off roll starts from them).
 #include "core/geodesy.h"
 #include "core/numeric.h"
 #include "traffic/flight_phases.h"
@@ -27,25 +31,55 @@
 
 namespace {
 
-// The noise of a reported position (nm; 10 m): a report this near the
-// latest position says the aircraft is still there. An aircraft that was
-// reported there is at most twice the noise, its speed and a start at an
-// airliner's take-off acceleration away from it t seconds later (nm per
-// second squared; 2 m/s2).
-constexpr double kStandingNoiseNm = 0.005399568034557235;
+// An aircraft that was reported at a position is at most twice the noise
+// (g_positionNoiseNm), its speed and a start at an airliner's take-off
+// acceleration away from it t seconds later (nm per second squared;
+// 2 m/s2). Once the reports hop, a start is judged so over at most
+// kStartSeconds: a farther move shows in the reports that follow it (a run),
+// and hops that go on for long would otherwise all come within reach.
+// (After a gap in the reports the aircraft may be anywhere it can have got
+// to.)
 constexpr double kStandingStartNmPerS2 = 0.0010799136069114472;
-// A taxiing aircraft keeps below this (knots): a faster speed the positions
-// gave on the ground, out of a roll, is a hop's.
+constexpr double kStartSeconds = 5.0;
+// A taxiing aircraft keeps below this (knots): a faster one (a roll, flagged
+// or not) is left to the speed tests while it goes on straight, turning at
+// most kRollTurnDegrees from one step to the next.
 constexpr double kTaxiKt = 30.0;
+constexpr double kRollTurnDegrees = 30.0;
+// From one step to the next an aircraft's pace changes by less than this
+// (knots; a take-off gains 8 kt in 2 s, the noise of the positions adds about
+// 10): a larger leap from or to a taxi's pace is a hop's.
+constexpr double kLeapKt = 25.0;
+// Repeats of a position the aircraft came to slower than kMovingKt are a
+// real stop. Otherwise they were stale when the report after them lies on
+// the aircraft's way (at most kStaleTurnDegrees off it) at about the pace it
+// came at (no faster than g_staleSpeedKt more, no slower than kStaleSlowest
+// of it: a position much nearer is a feed's between the stop and the next,
+// standing for no time); kStopCatchUps reports after the repeats are judged
+// so, as the first may be that position between.
+constexpr double kMovingKt = 5.0;
+constexpr double kStaleTurnDegrees = 90.0;
+constexpr double kStaleSlowest = 1.0 / 3.0;
+constexpr int kStopCatchUps = 2;
 // The positions of a run that moves on keep to this side of the bearing of
 // its first from where the aircraft stood (degrees): hops scatter about. A
-// run shows a move with this many reports over this many seconds (hops
-// that come back rarely stay away that long).
+// run shows a move with kRunSteps steps, each farther on than the last,
+// over kRunSeconds (hops that come back rarely stay away that long), or a
+// new place with kRunReports reports over kRunStaySeconds (hops about a
+// stand stay a few seconds, now and then twenty). An aircraft whose runs of
+// hops come to nothing again and again (kHoppingReports of them, none
+// kHoppingSeconds after the one before) is seen through reflections: by
+// chance its hops line up now and then, and a move needs kHoppingRunSteps
+// steps over kHoppingRunSeconds.
 constexpr double kRunSpreadDegrees = 45.0;
-// A taxi slower than this stood (knots).
-constexpr double kMovingKt = 5.0;
-constexpr int kRunReports = 3;
+constexpr int kRunSteps = 2;
 constexpr double kRunSeconds = 3.0;
+constexpr int kRunReports = 3;
+constexpr double kRunStaySeconds = 30.0;
+constexpr int kHoppingReports = 3;
+constexpr double kHoppingSeconds = 60.0;
+constexpr int kHoppingRunSteps = 4;
+constexpr double kHoppingRunSeconds = 8.0;
 constexpr double kSecondsPerHour = 3600.0;
 
 bool lf_atLastReport(const LiveAircraft& aircraft, double latitude, double longitude) {
@@ -65,43 +99,80 @@ double lf_fromSeenNm(const LiveAircraft& aircraft, double latitude, double longi
 // of its own).
 bool lf_stillThere(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     return !record.airborne && !aircraft.lastReportAirborne &&
-           lf_fromSeenNm(aircraft, record.lat, record.lon) <= kStandingNoiseNm;
+           lf_fromSeenNm(aircraft, record.lat, record.lon) <= g_positionNoiseNm;
 }
 
-// The taxi speed the aircraft reached its latest position with; a faster
-// step is a hop's, and says nothing of a speed (knots).
-double lf_seenTaxiKt(const LiveAircraft& aircraft) {
-    return aircraft.seenSpeedKnown && aircraft.seenSpeed <= kTaxiKt ? aircraft.seenSpeed : 0.0;
+// How fast the aircraft moves on the ground as far as its positions tell
+// (knots): its pace on the last two steps to its latest position, the
+// slower (a single hop taken is no speed) or the faster (a roll whose feed
+// stalls keeps its pace); else the last report's speed (a first report's
+// own), else 0.
+double lf_paceKt(const LiveAircraft& aircraft, bool faster) {
+    if (!aircraft.seenSpeedKnown)
+        return aircraft.lastReportSpeedKnown ? aircraft.lastReportSpeed : 0.0;
+    if (!aircraft.seenSpeedBeforeKnown)
+        return aircraft.seenSpeed;
+    return faster ? std::max(aircraft.seenSpeed, aircraft.seenSpeedBefore)
+                  : std::min(aircraft.seenSpeed, aircraft.seenSpeedBefore);
 }
 
-// The positions of an aircraft that stands are judged: parked at a stand,
-// waiting after its push-back, or its last sample standing. A taxiing one's
-// are left to the speed tests, a rolling one's to the rolls' own tests (its
-// positions stall and catch up), and a helicopter's to nothing.
-bool lf_judgesHops(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (record.airborne || aircraft.lastReportAirborne || aircraft.samples.empty() || aircraft.takeOffRoll ||
-        aircraft.landingRoll || aircraft.category == CATEGORY_ROTORCRAFT)
+// Faster than a taxi over the last steps, and straight on: a roll (its feed
+// may stall for a step). Hops that went fast leap about.
+bool lf_rolling(const LiveAircraft& aircraft) {
+    if (!(lf_paceKt(aircraft, true) > kTaxiKt))
         return false;
-    return aircraft.phase == PHASE_PARKED || aircraft.phase == PHASE_PUSH_BACK_DONE ||
-           aircraft.samples.back().stationary;
+    if (!aircraft.seenSpeedKnown || !aircraft.seenSpeedBeforeKnown)
+        return true;
+    return std::fabs(gf_angleDifference(aircraft.seenBearing, aircraft.seenBearingBefore)) *
+               g_degreesPerRadian <=
+           kRollTurnDegrees;
 }
 
-// Going on at the taxi speed it reached its latest position with, or
-// starting off at a take-off's acceleration, since it was last reported
-// there.
+bool lf_hopping(const LiveAircraft& aircraft, double time) {
+    return aircraft.hops >= kHoppingReports && time - aircraft.lastHopTime <= kHoppingSeconds;
+}
+
+bool lf_atStand(const LiveAircraft& aircraft) {
+    return aircraft.phase == PHASE_PARKED || aircraft.phase == PHASE_TAXI_TO_STAND ||
+           aircraft.phase == PHASE_PUSH_BACK || aircraft.phase == PHASE_PUSH_BACK_DONE;
+}
+
+// The positions of an aircraft that stands or taxis are judged, parked at a
+// stand or on its way, and before it is shown while all its reports were on
+// the ground, and those of one whose hops come to nothing again and again,
+// however fast its hops took it. A rolling one's are left to the rolls' own
+// tests (its positions stall and catch up), a faster or flying one's (or
+// one just landed) to the speed tests, and a helicopter's to nothing.
+bool lf_judgesHops(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    if (record.airborne || aircraft.lastReportAirborne || aircraft.samples.empty() ||
+        (aircraft.state == AI_IN_SIM && !aircraft.onGround) || aircraft.takeOffRoll || aircraft.landingRoll ||
+        aircraft.category == CATEGORY_ROTORCRAFT)
+        return false;
+    if (aircraft.phase == PHASE_NEW &&
+        std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                    [](const TrafficSample& sample) { return sample.airborne; }))
+        return false;
+    return !lf_rolling(aircraft) || lf_hopping(aircraft, record.time);
+}
+
+// Going on at its pace to its latest position, or starting off at a
+// take-off's acceleration, since it was last reported there.
 bool lf_canReach(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     const double since = std::max(record.time - aircraft.repeatedUntil, 0.0);
-    const double reach = 2.0 * kStandingNoiseNm + lf_seenTaxiKt(aircraft) / kSecondsPerHour * since +
-                         0.5 * kStandingStartNmPerS2 * since * since;
+    const double start = aircraft.runOpen ? std::min(since, kStartSeconds) : since;
+    const double speedKt = lf_paceKt(aircraft, false);
+    const double reach = 2.0 * g_positionNoiseNm + speedKt / kSecondsPerHour * since +
+                         0.5 * kStandingStartNmPerS2 * start * start;
     return lf_fromSeenNm(aircraft, record.lat, record.lon) <= reach;
 }
 
 // A report beyond reach that carries on a run of them: no nearer to where
-// the aircraft stood than the latest of the run (the positions do not come
-// back), on the side of the run's first (they do not scatter), and no
-// glitch: no aircraft on the ground gets there from the latest of the run,
-// or from where it stood, so fast. The run moved on together with enough
-// reports over enough time, clear of its first.
+// the aircraft stood than the farthest of the run (the positions do not
+// come back), on the side of the run's first (they do not scatter), no
+// glitch (no aircraft on the ground gets there from where it stood so
+// fast), and from a stand on at a taxi's pace at most.
+// A report farther on than the farthest is a step. The run moved on
+// together with enough steps over enough time, or stayed long enough.
 enum class RunStep { Breaks, Holds, MovesOn };
 
 RunStep lf_runStep(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
@@ -110,70 +181,109 @@ RunStep lf_runStep(const LiveAircraft& aircraft, const LiveTrafficRecord& record
     const LatLon seen{aircraft.seenLatitude, aircraft.seenLongitude};
     const LatLon here{record.lat, record.lon};
     const LatLon first{aircraft.runLatitude, aircraft.runLongitude};
-    const LatLon latest{aircraft.runLastLatitude, aircraft.runLastLongitude};
+    const LatLon farthest{aircraft.runLastLatitude, aircraft.runLastLongitude};
     const double spread =
         std::fabs(gf_angleDifference(gf_initialBearing(seen, first), gf_initialBearing(seen, here)));
-    const double stepReach =
-        kStandingNoiseNm + g_fastestOnGroundKt / kSecondsPerHour * (record.time - aircraft.runUntil);
-    if (gf_distanceNm(seen, here) < gf_distanceNm(seen, latest) - kStandingNoiseNm ||
-        spread * g_degreesPerRadian > kRunSpreadDegrees || gf_distanceNm(latest, here) > stepReach)
-        return RunStep::Breaks;
     const double glitchReach =
-        kStandingNoiseNm + g_fastestOnGroundKt / kSecondsPerHour * (record.time - aircraft.repeatedUntil);
-    if (gf_distanceNm(seen, here) > glitchReach)
+        g_positionNoiseNm + g_fastestOnGroundKt / kSecondsPerHour * (record.time - aircraft.repeatedUntil);
+    const double away = gf_distanceNm(seen, here);
+    const double reached = gf_distanceNm(seen, farthest);
+    if (away < reached - g_positionNoiseNm || spread * g_degreesPerRadian > kRunSpreadDegrees ||
+        away > glitchReach)
         return RunStep::Breaks;
-    const bool movedOn = aircraft.runReports >= kRunReports - 1 &&
-                         record.time - aircraft.runSince >= kRunSeconds &&
-                         gf_distanceNm(first, here) > kStandingNoiseNm;
-    return movedOn ? RunStep::MovesOn : RunStep::Holds;
+    if (lf_atStand(aircraft) && away > reached) {
+        const double seconds = record.time - aircraft.runLastSince;
+        if (!(seconds > 0.0) ||
+            gf_distanceNm(farthest, here) > 2.0 * g_positionNoiseNm + kTaxiKt / kSecondsPerHour * seconds)
+            return RunStep::Breaks;
+    }
+    const int steps = aircraft.runSteps + (away > reached ? 1 : 0);
+    const double lasted = record.time - aircraft.runSince;
+    const bool hopping = lf_hopping(aircraft, record.time);
+    const bool movedOn = hopping ? steps >= kHoppingRunSteps && lasted >= kHoppingRunSeconds
+                                 : steps >= kRunSteps && lasted >= kRunSeconds;
+    const bool stayed = aircraft.runReports + 1 >= kRunReports && lasted >= kRunStaySeconds;
+    return movedOn || stayed ? RunStep::MovesOn : RunStep::Holds;
+}
+
+// Runs of hops that came to nothing and paces that leapt, again and again,
+// make the aircraft one that hops (kHoppingReports of them, none
+// kHoppingSeconds after the one before).
+void lf_countHop(LiveAircraft& aircraft, double time) {
+    aircraft.hops = time - aircraft.lastHopTime > kHoppingSeconds ? 1 : aircraft.hops + 1;
+    aircraft.lastHopTime = time;
+}
+
+// A run of hops ends, moved on or not.
+void lf_closeRun(LiveAircraft& aircraft, const LiveTrafficRecord& record, bool movedOn) {
+    if (aircraft.runOpen && !movedOn)
+        lf_countHop(aircraft, record.time);
+    aircraft.runOpen = false;
 }
 
 void lf_runFrom(LiveAircraft& aircraft, const LiveTrafficRecord& record, bool first) {
+    const LatLon seen{aircraft.seenLatitude, aircraft.seenLongitude};
+    const LatLon farthest{aircraft.runLastLatitude, aircraft.runLastLongitude};
     if (first) {
         aircraft.runLatitude = record.lat;
         aircraft.runLongitude = record.lon;
         aircraft.runSince = record.time;
         aircraft.runDueTick = record.dueTick;
+        aircraft.runReports = 0;
+        aircraft.runSteps = 0;
+    } else if (gf_distanceNm(seen, LatLon{record.lat, record.lon}) > gf_distanceNm(seen, farthest)) {
+        ++aircraft.runSteps;
+    } else {
+        ++aircraft.runReports;
+        return;
     }
     aircraft.runLastLatitude = record.lat;
     aircraft.runLastLongitude = record.lon;
-    aircraft.runUntil = record.time;
-    aircraft.runReports = first ? 1 : aircraft.runReports + 1;
+    aircraft.runLastSince = record.time;
+    ++aircraft.runReports;
     aircraft.runOpen = true;
 }
 
 } // namespace
 
 bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    // Only a taxi's repeats can be stale: an aircraft that came to its last
-    // report standing, or at an unknown speed, stood there.
-    const double speedBefore = aircraft.speedBeforeRepeatsKnown ? aircraft.speedBeforeRepeats : 0.0;
-    if (record.airborne || aircraft.lastReportAirborne || !(aircraft.repeatedUntil > aircraft.seenSince) ||
-        lf_atSeen(aircraft, record.lat, record.lon) || speedBefore < kMovingKt)
+    // Only a taxi's repeats can be stale: an aircraft that came to the
+    // repeated position standing, or at an unknown speed, stood there.
+    const double paceBefore = aircraft.stopSpeedKnown ? aircraft.stopSpeed : 0.0;
+    if (record.airborne || aircraft.lastReportAirborne || !aircraft.stopCurrent || paceBefore < kMovingKt ||
+        lf_atSeen(aircraft, record.lat, record.lon) || lf_stillThere(aircraft, record))
         return false;
-    const double since = record.time - aircraft.repeatedUntil;
-    const double distance = lf_fromSeenNm(aircraft, record.lat, record.lon);
-    if (distance <= 2.0 * kStandingNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since)
+    const double since = record.time - aircraft.stopUntil;
+    const double distance =
+        gf_distanceNm(aircraft.stopLatitude, aircraft.stopLongitude, record.lat, record.lon);
+    if (distance <= 2.0 * g_positionNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since)
         return false;
-    // Rolled on all along, no faster than it went before the repeats: a
-    // position farther still is a glitch, however long the stop was.
-    const double progressKt = distance / (record.time - aircraft.seenSince) * kSecondsPerHour;
-    return progressKt <= speedBefore + g_staleSpeedKt;
+    // Rolled on all along, about as fast as it went before the repeats and
+    // on its way (at most a right-angled turn): a position farther still, or
+    // back, is a glitch or a hop, however long the stop was; one much nearer
+    // is a feed's position between the stop and the next (it stands for no
+    // time).
+    const double progressKt = distance / (record.time - aircraft.stopSince) * kSecondsPerHour;
+    const double turn = gf_angleDifference(
+        aircraft.stopBearing, gf_initialBearing(LatLon{aircraft.stopLatitude, aircraft.stopLongitude},
+                                                LatLon{record.lat, record.lon}));
+    return progressKt <= paceBefore + g_staleSpeedKt && progressKt >= kStaleSlowest * paceBefore &&
+           std::fabs(turn) * g_degreesPerRadian <= kStaleTurnDegrees;
 }
 
 GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     if (lf_leavesStaleRepeats(aircraft, record)) {
-        aircraft.runOpen = false;
+        lf_closeRun(aircraft, record, false);
         return GroundMove::Stale;
     }
     if (!lf_judgesHops(aircraft, record) || lf_stillThere(aircraft, record) ||
         lf_canReach(aircraft, record)) {
-        aircraft.runOpen = false;
+        lf_closeRun(aircraft, record, false);
         return GroundMove::Reached;
     }
     switch (lf_runStep(aircraft, record)) {
     case RunStep::MovesOn:
-        aircraft.runOpen = false;
+        lf_closeRun(aircraft, record, true);
         return GroundMove::RunMovedOn;
     case RunStep::Holds:
         lf_runFrom(aircraft, record, false);
@@ -181,8 +291,66 @@ GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& r
     case RunStep::Breaks:
         break;
     }
+    lf_closeRun(aircraft, record, false);
     lf_runFrom(aircraft, record, true);
     return GroundMove::Hop;
+}
+
+LiveTrafficRecord gf_stopRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    LiveTrafficRecord stop = record;
+    if (aircraft.stopCurrent) {
+        stop.lat = aircraft.stopLatitude;
+        stop.lon = aircraft.stopLongitude;
+        stop.time = aircraft.stopSince;
+        stop.dueTick = static_cast<std::uint32_t>(aircraft.stopDueTick);
+        stop.groundSpeed = aircraft.stopSpeed;
+        stop.groundSpeedKnown = aircraft.stopSpeedKnown;
+    } else {
+        stop.lat = aircraft.lastReportLatitude;
+        stop.lon = aircraft.lastReportLongitude;
+        stop.time = aircraft.positionSince;
+        stop.dueTick = static_cast<std::uint32_t>(aircraft.positionDueTick);
+        stop.groundSpeed = aircraft.speedBeforeRepeats;
+        stop.groundSpeedKnown = true;
+    }
+    stop.speedFromPositions = true;
+    stop.trackKnown = false;
+    stop.stationary = false;
+    return stop;
+}
+
+LiveTrafficRecord gf_seenRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    LiveTrafficRecord seen = record;
+    seen.lat = aircraft.seenLatitude;
+    seen.lon = aircraft.seenLongitude;
+    seen.time = aircraft.seenSince;
+    seen.dueTick = static_cast<std::uint32_t>(aircraft.seenDueTick);
+    seen.groundSpeed = aircraft.seenSpeed;
+    seen.groundSpeedKnown = aircraft.seenSpeedKnown;
+    seen.speedFromPositions = true;
+    seen.trackKnown = false;
+    seen.stationary = false;
+    return seen;
+}
+
+void gf_backToStop(LiveAircraft& aircraft) {
+    if (!aircraft.stopCurrent)
+        return;
+    aircraft.seenLatitude = aircraft.stopLatitude;
+    aircraft.seenLongitude = aircraft.stopLongitude;
+    aircraft.seenSince = aircraft.stopSince;
+    aircraft.seenDueTick = aircraft.stopDueTick;
+    aircraft.repeatedUntil = aircraft.stopUntil;
+    aircraft.seenSpeed = aircraft.stopSpeed;
+    aircraft.seenSpeedKnown = aircraft.stopSpeedKnown;
+    // It went on from there. The report after the repeats may itself have
+    // been the feed's position between the stop and the next: the report
+    // after it is judged from the stop once more, and no more.
+    aircraft.stopCurrent = ++aircraft.stopCatchUps < kStopCatchUps;
+}
+
+bool gf_hopsAgainAndAgain(const LiveAircraft& aircraft) {
+    return lf_hopping(aircraft, aircraft.lastTime);
 }
 
 LiveTrafficRecord gf_runFirstRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
@@ -196,20 +364,52 @@ LiveTrafficRecord gf_runFirstRecord(const LiveAircraft& aircraft, const LiveTraf
 
 void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     if (lf_atSeen(aircraft, record.lat, record.lon) || lf_stillThere(aircraft, record)) {
-        if (!record.airborne)
-            aircraft.repeatedUntil = std::max(aircraft.repeatedUntil, record.time);
+        if (record.airborne)
+            return;
+        // The feed repeats it: the latest stop, stale or not.
+        aircraft.repeatedUntil = std::max(aircraft.repeatedUntil, record.time);
+        aircraft.stopCurrent = true;
+        aircraft.stopCatchUps = 0;
+        aircraft.stopLatitude = aircraft.seenLatitude;
+        aircraft.stopLongitude = aircraft.seenLongitude;
+        aircraft.stopSince = aircraft.seenSince;
+        aircraft.stopUntil = aircraft.repeatedUntil;
+        aircraft.stopDueTick = aircraft.seenDueTick;
+        aircraft.stopSpeed = aircraft.seenSpeed;
+        aircraft.stopSpeedKnown = aircraft.seenSpeedKnown;
+        aircraft.stopBearing = aircraft.seenBearing;
         return;
     }
-    // The speed on the way there, from the position before (unknown after
-    // one in the air: the speed tests there judge).
-    const double seconds = record.time - aircraft.repeatedUntil;
-    const double stepKt = lf_fromSeenNm(aircraft, record.lat, record.lon) / seconds * kSecondsPerHour;
+    // One position after the stop may be the feed's between it and the
+    // next; a second one is no more.
+    aircraft.stopCurrent = aircraft.stopCurrent && aircraft.seenLatitude == aircraft.stopLatitude &&
+                           aircraft.seenLongitude == aircraft.stopLongitude && !record.airborne;
+    // The pace on the way there from the position before, since that was
+    // first reported: after stale repeats of it, that of the whole run;
+    // after a stop there, slow (a start is judged by its acceleration). A
+    // speed from one step of noisy positions says little. Unknown after one
+    // in the air: the speed tests there judge.
+    const double seconds = record.time - aircraft.seenSince;
+    const double paceKt = lf_fromSeenNm(aircraft, record.lat, record.lon) / seconds * kSecondsPerHour;
+    aircraft.seenSpeedBefore = aircraft.seenSpeed;
+    aircraft.seenSpeedBeforeKnown = aircraft.seenSpeedKnown;
+    aircraft.seenBearingBefore = aircraft.seenBearing;
+    aircraft.seenBearing = gf_initialBearing(LatLon{aircraft.seenLatitude, aircraft.seenLongitude},
+                                             LatLon{record.lat, record.lon});
     aircraft.seenSpeedKnown =
-        !record.airborne && !aircraft.lastReportAirborne && seconds > 0.0 && stepKt < g_fastestOnGroundKt;
-    aircraft.seenSpeed = aircraft.seenSpeedKnown ? stepKt : 0.0;
+        !record.airborne && !aircraft.lastReportAirborne && seconds > 0.0 && paceKt < g_fastestOnGroundKt;
+    aircraft.seenSpeed = aircraft.seenSpeedKnown ? paceKt : 0.0;
+    // A pace that leaps from a taxi's, or to one, is a hop's, taken or not
+    // (a roll's pace changes fast too, when its feed stalls, but stays a
+    // roll's).
+    if (aircraft.seenSpeedKnown && aircraft.seenSpeedBeforeKnown &&
+        std::fabs(aircraft.seenSpeed - aircraft.seenSpeedBefore) > kLeapKt &&
+        std::min(aircraft.seenSpeed, aircraft.seenSpeedBefore) <= kTaxiKt)
+        lf_countHop(aircraft, record.time);
     aircraft.seenLatitude = record.lat;
     aircraft.seenLongitude = record.lon;
     aircraft.seenSince = record.time;
+    aircraft.seenDueTick = static_cast<std::int32_t>(record.dueTick);
     aircraft.repeatedUntil = record.time;
 }
 
@@ -237,13 +437,15 @@ void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
     }
     if (!lf_atLastReport(aircraft, record.lat, record.lon)) {
         // A position accepted only on a later repeat was there since it was
-        // first reported.
-        aircraft.positionSince =
-            lf_atSeen(aircraft, record.lat, record.lon) || lf_stillThere(aircraft, record)
-                ? std::min(aircraft.seenSince, record.time)
-                : record.time;
-        aircraft.speedBeforeRepeats = record.groundSpeed;
-        aircraft.speedBeforeRepeatsKnown = record.speedFromPositions;
+        // first reported, and reached at the speed of the way there (the
+        // record's own, over the repeats too, is too slow).
+        const bool seen = lf_atSeen(aircraft, record.lat, record.lon) || lf_stillThere(aircraft, record);
+        aircraft.positionSince = seen ? std::min(aircraft.seenSince, record.time) : record.time;
+        aircraft.positionDueTick =
+            seen ? std::min(aircraft.seenDueTick, static_cast<std::int32_t>(record.dueTick))
+                 : static_cast<std::int32_t>(record.dueTick);
+        aircraft.speedBeforeRepeats =
+            seen && aircraft.seenSpeedKnown ? aircraft.seenSpeed : record.groundSpeed;
     }
     aircraft.lastTime = record.time;
     aircraft.lastReportLatitude = record.lat;

@@ -309,7 +309,8 @@ void lf_takeOffOrGoAround(LiveAircraft& aircraft, const TrafficSample& sample) {
     if (!aircraft.landingRoll) {
         const std::size_t n = aircraft.samples.size();
         const TrafficSample* before = n >= 2 ? &aircraft.samples[n - 2] : nullptr;
-        if (aircraft.phase == PHASE_TAXI &&
+        // Positions that hop again and again tell no speed.
+        if (aircraft.phase == PHASE_TAXI && !gf_hopsAgainAndAgain(aircraft) &&
             gf_beginsTakeOffRoll(before, last, sample, aircraft.position.heading))
             lf_startTakeOffRoll(aircraft);
     } else if (sample.airborne && last.airborne) {
@@ -349,21 +350,19 @@ std::int32_t lf_towLimitTicks(std::uint32_t category) {
 
 } // namespace
 
-void lf_dropStaleStop(LiveAircraft& aircraft) {
+void lf_dropQueuedAfter(LiveAircraft& aircraft, std::int32_t dueTick) {
     // At a stand and in a push-back the phase's own tests judge the reports.
     if (aircraft.phase != PHASE_TAXI && aircraft.phase != PHASE_NEW)
         return;
     auto& samples = aircraft.samples;
-    const auto atStop = [&](const TrafficSample& sample) {
-        return lf_nearPlace(sample, aircraft.lastReportLatitude, aircraft.lastReportLongitude);
-    };
-    while (samples.size() > 1 && atStop(samples.back()))
+    while (samples.size() > 1 && samples.back().dueTick > dueTick)
         samples.pop_back();
-    // Already on its way there, or standing there: the aircraft moves on at
-    // once, from where it is, not when it would have reached the stop or
-    // the stop would have ended.
-    if (samples.size() == 1 && aircraft.state == AI_IN_SIM && atStop(samples.front()))
-        samples.front().dueTick = std::min(samples.front().dueTick, gf_tickNow() + 1);
+    // Already on its way there, or standing there: the aircraft was there
+    // then and leaves then, from where it is, not when the stop would have
+    // ended.
+    TrafficSample& last = samples.back();
+    if (samples.size() == 1 && aircraft.state == AI_IN_SIM && last.dueTick > dueTick)
+        last.dueTick = std::max(dueTick, gf_tickNow() + 1);
 }
 
 // An airborne report just after one on the ground, whose positions moved

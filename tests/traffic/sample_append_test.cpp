@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,7 +21,8 @@ constexpr double kMetre = 1.0 / 111132.95;
 class SampleAppendTest : public test::TrafficTest {
 protected:
     // An aircraft in the simulator on the ground, taxiing, last sample at
-    // 52.0/4.0 due at tick 1000.
+    // 52.0/4.0 due at tick 1000, where its positions brought it at that
+    // speed.
     LiveAircraft& taxiing(double lastSpeed = 10.0, bool lastStationary = false, const char* type = "B738") {
         TrafficSample last = sampleAt(52.0, 4.0, 1000, 0.0, lastSpeed);
         last.stationary = lastStationary;
@@ -29,6 +31,8 @@ protected:
         aircraft.objectId = 40;
         aircraft.onGround = true;
         aircraft.phase = PHASE_TAXI;
+        aircraft.seenSpeed = lastSpeed;
+        aircraft.seenSpeedKnown = true;
         return aircraft;
     }
 };
@@ -265,17 +269,34 @@ double lf_farthestFromStand(const LiveAircraft& aircraft) {
 }
 
 TEST_F(RecordedTaxiTest, AStandingAircraftIsNotFlownToItsHoppingPositions) {
-    // Standing (its last sample stands, as after a stop), with the recorded
-    // hops, with and without a speed kept from another message.
-    for (const double speedField : {-1.0, 140.0}) {
-        SCOPED_TRACE(speedField);
-        test::resetTrafficRun(500);
-        LiveAircraft& aircraft = taxiing(0.0, true);
-        lf_feedHoppingStand(speedField);
-        ASSERT_EQ(aircraft.state, AI_IN_SIM);
-        EXPECT_LT(lf_farthestFromStand(aircraft), 25.0);
-        EXPECT_FALSE(aircraft.takeOffRoll);
-    }
+    // Standing (its last sample stands, as after a stop) or just come to a
+    // halt (its last sample the end of a taxi), with the recorded hops, with
+    // and without a speed kept from another message.
+    for (const bool halted : {false, true})
+        for (const double speedField : {-1.0, 140.0}) {
+            SCOPED_TRACE(testing::Message() << (halted ? "halted " : "standing ") << speedField);
+            test::resetTrafficRun(500);
+            LiveAircraft& aircraft = taxiing(halted ? 3.0 : 0.0, !halted);
+            lf_feedHoppingStand(speedField);
+            ASSERT_EQ(aircraft.state, AI_IN_SIM);
+            EXPECT_LT(lf_farthestFromStand(aircraft), 25.0);
+            EXPECT_FALSE(aircraft.takeOffRoll);
+        }
+}
+
+TEST_F(RecordedTaxiTest, AnAircraftReportedStayingAtANewPlaceGoesThere) {
+    // Standing; then every report 150 m east, a few metres about one place,
+    // as after a gap in which the aircraft was moved: hops stay a few
+    // seconds, this one half a minute, and the aircraft goes there.
+    LiveAircraft& aircraft = taxiing(0.0, true);
+    for (int t = 2; t <= 10; t += 2)
+        gf_matchTrafficItem(report(0.0, t));
+    for (int t = 12; t <= 30; t += 2)
+        gf_matchTrafficItem(report(150.0 + 3.0 * (t % 3), t, 90.0));
+    EXPECT_LT(lf_farthestFromStand(aircraft), 25.0);
+    for (int t = 32; t <= 50; t += 2)
+        gf_matchTrafficItem(report(150.0 + 3.0 * (t % 3), t, 90.0));
+    EXPECT_GT(along(aircraft.samples.back()), 140.0);
 }
 
 TEST_F(RecordedTaxiTest, ARealStartStillStarts) {
@@ -416,8 +437,11 @@ TEST_F(RecordedTaxiTest, ACatchUpAfterRepeatsIsTakenWhenTheFeedPutAPositionBetwe
 TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
     // The aircraft is on its way to the repeated position (due at tick
     // 3000), or stands there until then; the reports 150 m on, rolling on at
-    // 7 m/s, send it on now. (Standing, one report that far could be a hop:
-    // the ones after it show the move.)
+    // 7 m/s, send it on from there when the position was first reported
+    // (tick 1000), not when it would have got there; standing there (from
+    // the next tick, as two standing samples are) it goes on from where it
+    // stands. (Standing, one report that far could be a hop: the ones after
+    // it show the move.)
     for (const bool standing : {false, true}) {
         SCOPED_TRACE(standing ? "standing" : "on its way");
         test::resetTrafficRun(500);
@@ -428,12 +452,158 @@ TEST_F(RecordedTaxiTest, AnAircraftOnItsWayToAStaleStopMovesOnAtOnce) {
         for (int t = 21; t <= 24; ++t)
             gf_matchTrafficItem(report(150.0 + 7.0 * (t - 21), t));
         ASSERT_GE(aircraft.samples.size(), 2u);
-        EXPECT_EQ(aircraft.samples.front().dueTick, 501);
+        EXPECT_EQ(aircraft.samples.front().dueTick, standing ? 501 : 1000);
         const TrafficSample& after = aircraft.samples[1];
         EXPECT_NEAR(along(after), 150.0, 1.0);
         EXPECT_FALSE(after.stationary);
         EXPECT_NEAR(after.groundSpeed, 150.0 / 21.0 * 3600.0 / 1852.0, 0.5);
     }
+}
+
+// The largest span (ticks) between two consecutive samples at one place:
+// how long the aircraft stands.
+std::int32_t lf_longestStand(const LiveAircraft& aircraft) {
+    std::int32_t longest = 0;
+    for (std::size_t i = 1; i < aircraft.samples.size(); ++i) {
+        const TrafficSample& a = aircraft.samples[i - 1];
+        const TrafficSample& b = aircraft.samples[i];
+        if (gf_distanceNm(a.latitude, a.longitude, b.latitude, b.longitude) * 1852.0 < 3.0)
+            longest = std::max(longest, b.dueTick - a.dueTick);
+    }
+    return longest;
+}
+
+TEST_F(RecordedTaxiTest, RepeatsOfAShortStepAreNoStopEither) {
+    // The recorded pattern of the still on a busy machine (CAI3208, Zurich):
+    // taxiing at 6 m/s, a report every 2 s; then a position only 12 m on (too
+    // near the last one to be taken) that the feed repeats for 18 s, a
+    // repeat taken for its age; then 113 m on, repeated as long, and 113 m
+    // on again and rolling on. Each catch-up is taken at its first report, and the aircraft never
+    // stands more than the jitter of the short step.
+    LiveAircraft& aircraft = taxiing(12.0);
+    const auto metres = [](int t) {
+        if (t <= 16)
+            return 6.0 * t;
+        if (t < 36)
+            return 108.0;
+        if (t < 56)
+            return 221.0;
+        return 334.0 + 6.0 * (t - 56);
+    };
+    for (int t = 2; t <= 70; t += 2)
+        gf_matchTrafficItem(report(metres(t), t));
+    const auto caughtUp =
+        std::find_if(aircraft.samples.begin(), aircraft.samples.end(),
+                     [](const TrafficSample& s) { return std::fabs(along(s) - 221.0) < 1.0; });
+    ASSERT_NE(caughtUp, aircraft.samples.end());
+    EXPECT_EQ(caughtUp->dueTick, 1000 + 3600);
+    EXPECT_NEAR(caughtUp->groundSpeed, 113.0 / 18.0 * 3600.0 / 1852.0, 1.0);
+    EXPECT_LE(lf_longestStand(aircraft), 300);
+    EXPECT_GT(along(aircraft.samples.back()), 400.0);
+    // Rolling on after the second catch-up, every report is a sample of its
+    // own (none is taken for one after the repeats again).
+    EXPECT_GE(std::count_if(aircraft.samples.begin(), aircraft.samples.end(),
+                            [](const TrafficSample& s) { return along(s) > 340.0; }),
+              3);
+}
+
+TEST_F(RecordedTaxiTest, ACatchUpIsTakenFromTheStopWhenTheFeedPutAPositionBetween) {
+    // The recorded pattern of AEE5ZH, Zurich, as a poll sees it: taxiing at
+    // 6 m/s, the feed repeating a position for half a minute, a poll between
+    // the last repeat and the next position (12 m on, as a standing start
+    // could be), then the next position 180 m on, rolling on. The stop was
+    // stale: the aircraft goes from it to the positions after it (each due
+    // when it was reported), not to the position between, and does not
+    // stand.
+    LiveAircraft& aircraft = taxiing(12.0);
+    const auto metres = [](int t) {
+        if (t <= 16)
+            return 6.0 * t;
+        if (t <= 46)
+            return 96.0;
+        if (t == 48)
+            return 108.0;
+        return 276.0 + 6.0 * (t - 50);
+    };
+    for (int t = 2; t <= 60; t += 2)
+        gf_matchTrafficItem(report(metres(t), t));
+    EXPECT_FALSE(std::any_of(aircraft.samples.begin(), aircraft.samples.end(),
+                             [](const TrafficSample& s) { return std::fabs(along(s) - 108.0) < 1.0; }));
+    const auto caughtUp = std::find_if(aircraft.samples.begin(), aircraft.samples.end(),
+                                       [](const TrafficSample& s) { return along(s) > 200.0; });
+    ASSERT_NE(caughtUp, aircraft.samples.end());
+    EXPECT_NEAR(along(*caughtUp), 276.0 + 6.0 * (caughtUp->dueTick - 6000) / 100.0, 1.0);
+    EXPECT_LE(caughtUp->dueTick, 6200);
+    EXPECT_LE(lf_longestStand(aircraft), 300);
+    EXPECT_GT(along(aircraft.samples.back()), 320.0);
+}
+
+TEST_F(RecordedTaxiTest, AStopIsLeftWhenTheReportsFirstShowTheAircraftOn) {
+    // Taxiing at 5 m/s, then standing at 50 m for half a minute (the feed
+    // repeating the position, a real stop); then creeping on (3, 7 and 12 m
+    // on, each too near the last report to be taken), the feed repeating
+    // the last of them for 10 s; then 60 m on and rolling at 7.5 m/s. The
+    // stop is kept until the last step of the creep was first reported
+    // (46 s; the step a jitter of the stop's position), not dropped as
+    // stale, and the aircraft rolls on from there.
+    LiveAircraft& aircraft = taxiing(10.0);
+    const auto metres = [](int t) {
+        if (t <= 10)
+            return 5.0 * t;
+        if (t <= 40)
+            return 50.0;
+        if (t == 42)
+            return 53.0;
+        if (t == 44)
+            return 57.0;
+        if (t <= 56)
+            return 62.0;
+        return 122.0 + 7.5 * (t - 58);
+    };
+    for (int t = 2; t <= 64; t += 2)
+        gf_matchTrafficItem(report(metres(t), t));
+    std::int32_t lastAtStop = 0;
+    std::int32_t firstBeyond = std::numeric_limits<std::int32_t>::max();
+    for (const TrafficSample& sample : aircraft.samples) {
+        if (std::fabs(along(sample) - 50.0) < 1.0)
+            lastAtStop = std::max(lastAtStop, sample.dueTick);
+        if (along(sample) > 61.0)
+            firstBeyond = std::min(firstBeyond, sample.dueTick);
+    }
+    EXPECT_EQ(lastAtStop, 1000 + 4600);
+    EXPECT_EQ(firstBeyond, 1000 + 5800);
+    EXPECT_GT(along(aircraft.samples.back()), 150.0);
+}
+
+TEST_F(RecordedTaxiTest, ATurnIsKeptWhenTheFeedRepeatsItsPositions) {
+    // Taxiing east at 10.5 m/s; the feed has a new position every 10 s and
+    // repeats it in between (a report every 2 s); at 231 m the track turns
+    // north. Every new position is a sample due when it was first reported:
+    // the corner is not cut.
+    LiveAircraft& aircraft = taxiing(20.0);
+    const LatLon corner = test::offset(52.0, 4.0, 90.0, 231.0);
+    const auto at = [&](int t) {
+        const double metres = 21.0 + 105.0 * ((t - 2) / 10);
+        return metres <= 231.0 ? test::offset(52.0, 4.0, 90.0, metres)
+                               : test::offset(corner.lat, corner.lon, 0.0, metres - 231.0);
+    };
+    for (int t = 2; t <= 50; t += 2) {
+        LiveTrafficRecord record = report(0.0, t);
+        record.lat = at(t).lat;
+        record.lon = at(t).lon;
+        gf_matchTrafficItem(record);
+    }
+    const auto atCorner =
+        std::find_if(aircraft.samples.begin(), aircraft.samples.end(), [&](const TrafficSample& s) {
+            return gf_distanceNm(corner.lat, corner.lon, s.latitude, s.longitude) * 1852.0 < 1.0;
+        });
+    ASSERT_NE(atCorner, aircraft.samples.end());
+    EXPECT_EQ(atCorner->dueTick, 1000 + 2200);
+    EXPECT_FALSE(atCorner->stationary);
+    EXPECT_GT(gf_distanceNm(corner.lat, corner.lon, aircraft.samples.back().latitude,
+                            aircraft.samples.back().longitude) *
+                  1852.0,
+              200.0);
 }
 
 TEST_F(RecordedTaxiTest, AnAircraftThatStoodStartsFromItsStop) {
