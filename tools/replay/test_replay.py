@@ -252,6 +252,21 @@ class AnalysisTest(unittest.TestCase):
         failures = analysis.check(analysis.analyse([flight], replay_of(hopping, 30.0)), limits)
         self.assertTrue(any("TEST1 (no track)" in f for f in failures), failures)
 
+    def test_a_hopping_flight_may_have_stills_of_its_own(self):
+        # The reports' median moves 150 m while the replay stands: a still of the hopping flight, held
+        # to its own limit once set, and to the anomalies limit otherwise; any other anomaly is not.
+        hopping = []
+        for t in range(150):
+            centre = east(150.0 * min(max(t - 40, 0), 60) / 60.0)
+            hopping.append([float(t), *geo.destination(*centre, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None])
+        standing = [[t, LAT0, LON0, 1400.0, True, None] for t, *_ in hopping]
+        result = analysis.analyse([analysis.RecordedFlight("TEST1", hopping)], replay_of(standing, 30.0))
+        self.assertGreaterEqual(result[0].anomaly_count("still"), 1)
+        self.assertEqual(len(analysis.check(result, analysis.Limits(anomalies=0))), 1)
+        self.assertEqual(analysis.check(result, analysis.Limits(anomalies=0, noisy_still=3)), [])
+        failures = analysis.check(result, analysis.Limits(anomalies=0, noisy_still=0))
+        self.assertTrue(any("(no track)" in f and "still" in f for f in failures), failures)
+
     def test_still_and_jump_count_on_a_hopping_flight(self):
         # Its reports' median moves 150 m east over a minute while the replay stands, then jumps
         # 400 m aside for a moment.

@@ -732,6 +732,10 @@ class Limits:
     delay: Optional[float] = None  # most seconds a flight's fitted delay may lie from the play-out delay
     noisy_ground_median: Optional[float] = None  # each flight whose ground positions are no track, against
     noisy_ground_p95: Optional[float] = None  # ... their robust median
+    # The most 'still' anomalies of each such flight: its robust reference moves with the bulk of its
+    # scattered reports while an aircraft that does not dance after them stands. With it set, those
+    # stills count against this limit instead of the anomalies limit.
+    noisy_still: Optional[int] = None
 
 
 def check(results, limits):
@@ -764,12 +768,21 @@ def check(results, limits):
             failures.append(f"{name} median error {stats[1]:.0f} m > {med} m")
         if p95 is not None and stats[2] is not None and stats[2] > p95:
             failures.append(f"{name} 95th percentile error {stats[2]:.0f} m > {p95} m")
+    counts = dict(total["anomalies"])
+    if limits.noisy_still is not None:
+        for r in results:
+            if not r.noisy:
+                continue
+            still = r.anomaly_count("still")
+            counts["still"] -= still
+            if still > limits.noisy_still:
+                failures.append(f"{r.name} (no track) {still} still > {limits.noisy_still}")
     if limits.anomalies is not None:
-        count = sum(total["anomalies"].values())
+        count = sum(counts.values())
         if count > limits.anomalies:
             failures.append(
                 f"{count} anomalies > {limits.anomalies} ("
-                + ", ".join(f"{k} {v}" for k, v in total["anomalies"].items() if v)
+                + ", ".join(f"{k} {v}" for k, v in counts.items() if v)
                 + ")"
             )
     return failures
