@@ -27,48 +27,7 @@ demo=$project/build/demo
 limit=${ORVL_DEMO_SECONDS:-90}
 lf_layOutDemoFolder "$demo" "$bin"
 
-# The traffic service: four flights around Schiphol, reported from two
-# minutes ago on; a professional key, so the program may ask for history.
-now=$(date +%s)
-cat >"$demo/traffic.json" <<EOF
-{
-  "clock": {"start": $now, "rate": 1},
-  "rrl": 2000, "wrrl": 2000, "server": "demo emulator", "staleSeconds": 120,
-  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
-  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
-  "flights": [
-    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
-     "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
-                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]},
-    {"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
-     "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
-                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]},
-    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
-     "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
-                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]},
-    {"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
-     "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
-     "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
-                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}
-  ]
-}
-EOF
-
-# The embedded simulator: the user aircraft at a stand at Schiphol.
-cat >"$demo/simulator.json" <<EOF
-{
-  "simulator": 2020,
-  "ground_elevation_ft": -11,
-  "packages": "packages/Community",
-  "running": true,
-  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
-            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
-  "snapshot": { "path": "world.json", "interval_s": 1 }
-}
-EOF
+lf_writeDemoScenarios "$demo"
 
 # The service emulator on a free loopback port.
 export no_proxy=127.0.0.1,localhost
@@ -94,18 +53,11 @@ echo "Running orvl in $demo/program for at most $limit seconds (window: $ui) ...
 ) >"$demo/orvl.out" 2>&1 &
 orvl=$!
 
-lf_created() { # AI objects the program created in the simulator
-  python3 - "$demo/world.json" <<'EOF' 2>/dev/null || echo 0
-import json, sys
-world = json.load(open(sys.argv[1]))
-print(sum(1 for o in world["objects"] if o.get("owner")))
-EOF
-}
 started=$(date +%s)
 created=0
 while kill -0 "$orvl" 2>/dev/null && [ $(($(date +%s) - started)) -lt "$limit" ]; do
   sleep 2
-  created=$(lf_created)
+  created=$(lf_demoCreated "$demo/world.json")
   # A few more seconds once the first ones are there, so the others follow.
   if [ "$created" -ge 3 ]; then sleep 8; break; fi
 done
@@ -124,42 +76,5 @@ fi
 wait "$orvl" && code=0 || code=$?
 orvl=
 
-log=$demo/program/Log.txt
-echo
-echo "==== What happened (after ${ran} s; the program's exit code $code) ===="
-echo
-echo "-- Log.txt, the main steps:"
-grep -a -E "dbase records|liveries scan|liveries in|No traffic|Flight (not running|resumed)|Authenticated|Logged out|Exiting|Status window|User closed|license was|error|Error" "$log" |
-  grep -a -v "^\s*$" | head -60 || true
-echo
-echo "-- The service emulator's requests:"
-awk '{print $2, $3}' "$demo/requests.log" 2>/dev/null | sort | uniq -c | sort -rn | head -12 || true
-echo
-echo "-- AI objects in the simulator before the exit:"
-python3 - "$demo/world_before_exit.json" <<'EOF' || echo "(no simulator snapshot)"
-import json, sys
-world = json.load(open(sys.argv[1]))
-user = world["user"]
-print(f"user aircraft {user['title']!r} at {user['lat']:.4f},{user['lon']:.4f}")
-ours = [o for o in world["objects"] if o.get("owner")]
-for o in ours:
-    place = "on the ground" if o["on_ground"] else f"{o['alt_ft']:.0f} ft"
-    print(f"  {o['atc_id']:<10} {o['title']:<28} {o['lat']:.4f},{o['lon']:.4f}  {place}")
-print(f"{len(ours)} created by orvl")
-EOF
-echo
-# The simulator writes its world file as orvl closes its connection and as
-# the process ends, so this is the world orvl left behind. Objects that orvl
-# did not remove itself are taken out by the simulator when the connection
-# closes: they are counted apart.
-echo "-- AI objects left after the exit:"
-python3 - "$demo/world.json" <<'EOF' || true
-import json, sys
-world = json.load(open(sys.argv[1]))
-print(sum(1 for o in world["objects"] if o.get("owner")))
-print(f"(not removed by orvl, taken out by the simulator as the connection closed: "
-      f"{world.get('removed_with_connection', 0)})")
-EOF
-echo
-echo "The whole log: $log; the simulator's world: $demo/world.json"
+lf_printDemoReport "$demo" "$ran" "$code"
 [ "$created" -ge 1 ] || { echo "No AI aircraft were created."; exit 1; }

@@ -27,52 +27,8 @@ mkdir -p "$out"
 export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
 
-# Mouse clicks and key presses as a user makes them (libXtst, through
-# ctypes): "click X Y" and "type TEXT" (TEXT may end in \n for Enter).
-cat >"$work/xinput.py" <<'EOF'
-import ctypes, sys, time
-
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XStringToKeysym.restype = ctypes.c_ulong
-x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
-xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit("no display")
-
-def sync():
-    x11.XSync(display, 0)
-    time.sleep(0.05)
-
-def key(name):
-    code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
-    if code == 0:
-        sys.exit("no key for " + name)
-    xtst.XTestFakeKeyEvent(display, code, 1, 0)
-    xtst.XTestFakeKeyEvent(display, code, 0, 0)
-    sync()
-
-names = {"/": "slash", "\n": "Return", " ": "space", ".": "period", "-": "minus"}
-if sys.argv[1] == "click":
-    xtst.XTestFakeMotionEvent(display, -1, int(sys.argv[2]), int(sys.argv[3]), 0)
-    sync()
-    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
-    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
-    sync()
-elif sys.argv[1] == "type":
-    for c in sys.argv[2].encode().decode("unicode_escape"):
-        key(names.get(c, c))
-EOF
+# Mouse clicks and key presses as a user makes them.
+xinput=scripts/lib/xinput.py
 
 failures=0
 fail() {
@@ -158,8 +114,8 @@ for box in "323 Light aircraft" "430 Helicopters" "536 FighterJets"; do
 done
 grep -q '"LIGHT_AIRCRAFT" value="false"' "$ORVL_ROAMING_DIR/ORVL/parameters.xml" || fail "LIGHT_AIRCRAFT was not saved off"
 
-python3 "$work/xinput.py" click $((left + 300)) $((top + 127))
-python3 "$work/xinput.py" type '/nonexistent/folder\n'
+python3 "$xinput" click $((left + 300)) $((top + 127))
+python3 "$xinput" type '/nonexistent/folder\n'
 sleep 0.5
 import -window ORVL "$out/panel_bad_path.png"
 echo "after a bad path and Enter"
@@ -174,7 +130,7 @@ else
   fail "the box does not show the path in use after the rejected path"
 fi
 
-python3 "$work/xinput.py" type '/more'
+python3 "$xinput" type '/more'
 sleep 0.5
 import -window ORVL "$out/panel_typing_on.png"
 echo "typing on after the message"

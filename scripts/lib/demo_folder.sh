@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # The program folder of the demo, laid out for a run against the built-in
-# stand-ins, and the service emulator serving it; sourced by scripts/demo.sh
-# and scripts/soak.sh.
+# stand-ins, the service emulator serving it, the demo's scenarios and its
+# report; sourced by scripts/demo.sh, scripts/soak.sh and the Windows demo
+# check (scripts/checks.d/windows_demo.sh).
 #
 # lf_layOutDemoFolder DEMO BIN makes, under the folder DEMO (emptied first):
 # program/ (reference data made from data/, docs), downloads/ (the data-base
@@ -114,4 +115,108 @@ lf_startEmulator() {
   [ -s "$demo/port" ] || { echo "The service emulator did not start:"; cat "$demo/emulator.out"; exit 1; }
   # shellcheck disable=SC2034 # for the caller
   port=$(cat "$demo/port")
+}
+
+# lf_writeDemoScenarios DEMO writes the two scenarios of the demo: the
+# traffic service's (DEMO/traffic.json: four flights around Schiphol,
+# reported from two minutes ago on; a professional key, so the program may
+# ask for history) and the embedded simulator's (DEMO/simulator.json: the
+# user aircraft at a stand at Schiphol, the world written to DEMO/world.json
+# every second). It needs key from lf_layOutDemoFolder.
+lf_writeDemoScenarios() {
+  local demo=$1 now
+  now=$(date +%s)
+  cat >"$demo/traffic.json" <<EOF
+{
+  "clock": {"start": $now, "rate": 1},
+  "rrl": 2000, "wrrl": 2000, "server": "demo emulator", "staleSeconds": 120,
+  "keys": [{"license": "$key", "type": 2, "daysLeft": 30}],
+  "stations": [{"icao": "EHAM", "lat": 52.3086, "lon": 4.7639, "qnh": 1021}],
+  "flights": [
+    {"hex": "484cb8", "type": "B738", "registration": "PH-BXA", "callsign": "KLM1234",
+     "origin": "EHAM", "destination": "LEBL", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.34, "lon": 4.70, "alt": 3000, "gs": 200, "track": 200},
+                {"t": 600, "lat": 51.60, "lon": 4.30, "alt": 25000, "gs": 420, "track": 200}]},
+    {"hex": "4ca7b5", "type": "A320", "registration": "G-EZUA", "callsign": "EZY82AB",
+     "origin": "EGKK", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.05, "lon": 4.30, "alt": 9000, "gs": 280, "track": 45},
+                {"t": 600, "lat": 52.30, "lon": 4.74, "alt": 2000, "gs": 160, "track": 45}]},
+    {"hex": "484f21", "type": "E190", "registration": "PH-EZA", "callsign": "KLM75K",
+     "origin": "EDDH", "destination": "EHAM", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.60, "lon": 5.10, "alt": 11000, "gs": 300, "track": 225},
+                {"t": 600, "lat": 52.33, "lon": 4.78, "alt": 2500, "gs": 170, "track": 225}]},
+    {"hex": "485a3c", "type": "B738", "registration": "PH-HZA", "callsign": "TRA5678",
+     "origin": "EHAM", "destination": "LPPT", "category": "A3", "source": "adsb_icao",
+     "points": [{"t": -120, "lat": 52.25, "lon": 4.55, "alt": 8000, "gs": 280, "track": 240},
+                {"t": 600, "lat": 51.90, "lon": 3.60, "alt": 30000, "gs": 450, "track": 240}]}
+  ]
+}
+EOF
+  cat >"$demo/simulator.json" <<EOF
+{
+  "simulator": 2020,
+  "ground_elevation_ft": -11,
+  "packages": "packages/Community",
+  "running": true,
+  "user": { "title": "Cessna Skyhawk Asobo", "atc_model": "C172", "atc_id": "PH-DEM",
+            "lat": 52.3105, "lon": 4.7683, "heading_deg": 240, "on_ground": true },
+  "snapshot": { "path": "world.json", "interval_s": 1 }
+}
+EOF
+}
+
+# lf_demoCreated WORLD prints how many AI objects the program has created in
+# the simulator whose world file is WORLD (0 when it cannot be read yet).
+lf_demoCreated() {
+  python3 - "$1" <<'EOF' 2>/dev/null || echo 0
+import json, sys
+world = json.load(open(sys.argv[1]))
+print(sum(1 for o in world["objects"] if o.get("owner")))
+EOF
+}
+
+# lf_printDemoReport DEMO RAN CODE prints what happened in a run of the demo
+# that lasted RAN seconds and ended with exit code CODE: Log.txt's main
+# lines, the requests the emulator answered, the AI objects the simulator
+# held before the exit (DEMO/world_before_exit.json) and those it held after
+# it (DEMO/world.json).
+lf_printDemoReport() {
+  local demo=$1 ran=$2 code=$3 log=$1/program/Log.txt
+  echo
+  echo "==== What happened (after ${ran} s; the program's exit code $code) ===="
+  echo
+  echo "-- Log.txt, the main steps:"
+  grep -a -E "dbase records|liveries scan|liveries in|No traffic|Flight (not running|resumed)|Authenticated|Logged out|Exiting|Status window|User closed|license was|SimConnect client library|SimConnect.dll|error|Error" "$log" |
+    grep -a -v "^\s*$" | head -60 || true
+  echo
+  echo "-- The service emulator's requests:"
+  awk '{print $2, $3}' "$demo/requests.log" 2>/dev/null | sort | uniq -c | sort -rn | head -12 || true
+  echo
+  echo "-- AI objects in the simulator before the exit:"
+  python3 - "$demo/world_before_exit.json" <<'EOF' || echo "(no simulator snapshot)"
+import json, sys
+world = json.load(open(sys.argv[1]))
+user = world["user"]
+print(f"user aircraft {user['title']!r} at {user['lat']:.4f},{user['lon']:.4f}")
+ours = [o for o in world["objects"] if o.get("owner")]
+for o in ours:
+    place = "on the ground" if o["on_ground"] else f"{o['alt_ft']:.0f} ft"
+    print(f"  {o['atc_id']:<10} {o['title']:<28} {o['lat']:.4f},{o['lon']:.4f}  {place}")
+print(f"{len(ours)} created by orvl")
+EOF
+  echo
+  # The simulator writes its world file as orvl closes its connection and as
+  # the process ends, so this is the world orvl left behind. Objects that orvl
+  # did not remove itself are taken out by the simulator when the connection
+  # closes: they are counted apart.
+  echo "-- AI objects left after the exit:"
+  python3 - "$demo/world.json" <<'EOF' || true
+import json, sys
+world = json.load(open(sys.argv[1]))
+print(sum(1 for o in world["objects"] if o.get("owner")))
+print(f"(not removed by orvl, taken out by the simulator as the connection closed: "
+      f"{world.get('removed_with_connection', 0)})")
+EOF
+  echo
+  echo "The whole log: $log; the simulator's world: $demo/world.json"
 }

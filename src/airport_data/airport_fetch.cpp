@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/updates.h"
 #include "core/xml_attributes.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -55,7 +56,7 @@ std::string lf_readFileFromOnline(const std::string& archiveName, const fs::path
 
 bool lf_downloadToTemporary(const std::string& archiveName, pugi::xml_document* document,
                             DownloadFailure* failure) {
-    const fs::path temporary = gf_temporaryPathFor(fs::path(archiveName).filename());
+    const fs::path temporary = gf_temporaryPathFor(win32::pathFromText(archiveName).filename());
     bool ok = lf_download(archiveName, temporary, failure);
     if (ok && document) {
         ok = static_cast<bool>(document->load_file(temporary.c_str()));

@@ -4,6 +4,7 @@
 #include "airport_data/airport_folders.h"
 #include "core/file_utils.h"
 #include "core/log.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 
@@ -144,11 +145,11 @@ fs::path lf_learnedFilePath(const std::string& source, const std::string& publis
             return {};
         }
         for (std::size_t i = 1; i < components.size(); ++i)
-            path /= lf_blanksForPercent20(components[i]);
+            path /= win32::pathFromText(lf_blanksForPercent20(components[i]));
         return path;
     }
     if (components.front() != "airports")
-        return fs::path(source);
+        return win32::pathFromText(source);
 
     // The first add-on folder of the path becomes its learned counterpart.
     const auto find = [&components](const char* name) {
@@ -174,7 +175,7 @@ fs::path lf_learnedFilePath(const std::string& source, const std::string& publis
             gf_logError(fmt::format("\"{}\" refused: not a plain path", source));
             return {};
         } else if (!component->empty()) {
-            path /= *component;
+            path /= win32::pathFromText(*component);
         }
     }
     return path;

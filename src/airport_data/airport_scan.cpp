@@ -17,6 +17,7 @@
 #include "core/status_values.h"
 #include "core/tasks.h"
 #include "core/write_failure.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -310,7 +311,7 @@ void lf_scanFolder(const fs::path& folder) {
 void lf_scanAddonFolder(const std::string& folder) {
     if (folder.empty())
         return;
-    const fs::path path(folder);
+    const fs::path path = win32::pathFromText(folder);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error && error != std::errc::no_such_file_or_directory)

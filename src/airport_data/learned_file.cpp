@@ -10,6 +10,7 @@
 #include "core/meta.h"
 #include "core/write_failure.h"
 #include "core/xml_attributes.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -111,7 +112,7 @@ fs::path gf_zeroCopyPath(const fs::path& path) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return {};
-    return path.parent_path() / (name.substr(0, dot) + "0" + name.substr(dot));
+    return path.parent_path() / win32::pathFromText(name.substr(0, dot) + "0" + name.substr(dot));
 }
 
 bool lf_optionsOverlap(const StandOption& added, const StandOption& existing) {

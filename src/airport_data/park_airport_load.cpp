@@ -11,6 +11,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/status_values.h"
+#include "platform/win32/path_text.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
@@ -120,7 +121,7 @@ std::string gf_readApf(const std::string& source, ApfSummary& summary, QualityWo
         return "gf_readApf, no park airport set";
     g_apfHandmade.store(false);
 
-    fs::path path = source;
+    fs::path path = win32::pathFromText(source);
     if (source.rfind("airports", 0) != 0) {
         path = gf_parkAirportDownloadPath();
         if (std::string result = lf_readFileFromOnline(source, path); !result.empty()) {

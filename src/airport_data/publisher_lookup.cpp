@@ -6,6 +6,7 @@
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/publishers.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -207,7 +208,7 @@ ManifestInfo lf_readManifest(const fs::path& path) {
 ManifestInfo lf_searchManifest(const std::string& sceneryPath) {
     lf_scanLog("Searching for the manifest file ... ");
     try {
-        return lf_searchManifestOrThrow(fs::path(sceneryPath));
+        return lf_searchManifestOrThrow(win32::pathFromText(sceneryPath));
     } catch (const std::exception& e) {
         lf_scanLog(fmt::format("exception in lf_searchManifest: {}", e.what()));
         return std::nullopt;

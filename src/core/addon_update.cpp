@@ -8,6 +8,7 @@
 #include "core/updates.h"
 #include "core/write_failure.h"
 #include "core/zip_archive.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 
@@ -34,8 +35,8 @@ bool lf_unzipAddonEntry(int& counter, const ZipEntry& entry) {
     // written on Windows cannot reach outside the folder either.
     const std::string& name = entry.getName();
     const auto slash = name.find_last_of("/\\");
-    const fs::path leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-    const fs::path target = kStagingFolder / (leaf.stem().string() + ".txt");
+    const fs::path leaf = win32::pathFromText(slash == std::string::npos ? name : name.substr(slash + 1));
+    const fs::path target = kStagingFolder / win32::pathFromText(win32::textFromPath(leaf.stem()) + ".txt");
     if (gf_writeFile(entry.readAsText(), target, false))
         return true;
     gf_reportWriteFailure(fmt::format("could not write {}", target.string()));

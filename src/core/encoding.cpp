@@ -1,6 +1,7 @@
 #include "core/encoding.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "platform/win32/files.h"
 #include "platform/win32/utf.h"
 
 #include <fmt/format.h>
@@ -24,7 +25,7 @@ std::u16string gf_utf8ToUtf16(std::string_view text) {
         throw gf_lengthOverflowError();
     if (const auto error = win32::MultiByteToWideChar(text, out); error != 0) {
         throw win32::Utf8ConversionException(
-            error == win32::ERROR_NO_UNICODE_TRANSLATION
+            error == win32::kNoUnicodeTranslation
                 ? "Invalid UTF-8 sequence found in input string."
                 : "Cannot convert from UTF-8 to UTF-16 (MultiByteToWideChar failed).",
             error, 0);
@@ -40,7 +41,7 @@ std::string gf_utf16ToUtf8(std::u16string_view text) {
         throw gf_lengthOverflowError();
     if (const auto error = win32::WideCharToMultiByte(text, out); error != 0) {
         throw win32::Utf8ConversionException(
-            error == win32::ERROR_NO_UNICODE_TRANSLATION
+            error == win32::kNoUnicodeTranslation
                 ? "Invalid UTF-16 sequence found in input string."
                 : "Cannot convert from UTF-16 to UTF-8 (WideCharToMultiByte failed).",
             error, 1);
@@ -49,23 +50,19 @@ std::string gf_utf16ToUtf8(std::u16string_view text) {
 }
 
 int gf_detectEncoding(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
     unsigned char bom[3] = {0, 0, 0};
-    if (in.is_open())
-        in.read(reinterpret_cast<char*>(bom), 3);
-    // A folder opens here but fails at its first read; it is no file either,
-    // as Windows says when asked to open one.
-    if (!in.is_open() || in.bad()) {
-        const int error = errno;
+    // A folder is no file either, as Windows says when asked to open one.
+    int error = 0;
+    const std::optional<std::size_t> got = win32::readFileStart(path, bom, sizeof bom, error);
+    if (!got) {
         gf_logLine(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), error));
         return kEncodingNoFile;
     }
-    const auto got = in.gcount();
-    if (got >= 2 && bom[0] == 0xFF && bom[1] == 0xFE)
+    if (*got >= 2 && bom[0] == 0xFF && bom[1] == 0xFE)
         return kEncodingUtf16Le;
-    if (got >= 2 && bom[0] == 0xFE && bom[1] == 0xFF)
+    if (*got >= 2 && bom[0] == 0xFE && bom[1] == 0xFF)
         return kEncodingUtf16Be;
-    if (got == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF)
+    if (*got == 3 && bom[0] == 0xEF && bom[1] == 0xBB && bom[2] == 0xBF)
         return kEncodingUtf8Bom;
     return kEncodingPlain;
 }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text_utils.h"
 #include "core/write_failure.h"
+#include "platform/win32/files.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -14,7 +15,6 @@
 #include <system_error>
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ std::vector<std::string>* gf_readFile(FileLines& fileLines, std::size_t reserve)
 fs::path gf_temporaryPathFor(const fs::path& path) {
     static std::atomic<unsigned> counter{0};
     fs::path temporary = path;
-    temporary += fmt::format(".orvl-tmp.{}.{}", ::getpid(), counter.fetch_add(1));
+    temporary += fmt::format(".orvl-tmp.{}.{}", win32::processId(), counter.fetch_add(1));
     return temporary;
 }
 

@@ -1,6 +1,6 @@
 #include "core/huge_page_region.h"
 
-#include <sys/mman.h>
+#include "platform/win32/memory.h"
 
 #include <cstdint>
 
@@ -28,9 +28,8 @@ HugePageRegion::HugePageRegion(std::size_t bytes) {
         return;
     // One huge page more, to align the start to a huge-page boundary.
     const std::size_t mappingBytes = (bytes + 2 * lf_hugePage - 1) & ~(lf_hugePage - 1);
-    void* mapping = ::mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED)
+    void* mapping = win32::mapRegion(mappingBytes);
+    if (mapping == nullptr)
         return;
     m_mapping = mapping;
     m_mappingBytes = mappingBytes;
@@ -40,12 +39,12 @@ HugePageRegion::HugePageRegion(std::size_t bytes) {
     m_end = static_cast<char*>(mapping) + mappingBytes;
     // Refused silently where huge pages are off; the region then works with
     // ordinary pages.
-    ::madvise(m_first, static_cast<std::size_t>(m_end - m_first), MADV_HUGEPAGE);
+    win32::adviseHugePages(m_first, static_cast<std::size_t>(m_end - m_first));
 }
 
 HugePageRegion::~HugePageRegion() {
     if (m_mapping != nullptr)
-        ::munmap(m_mapping, m_mappingBytes);
+        win32::unmapRegion(m_mapping, m_mappingBytes);
 }
 
 void* HugePageRegion::allocate(std::size_t size) {

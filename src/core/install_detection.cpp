@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/shell_folders.h"
 
 #include <fmt/format.h>
@@ -87,7 +88,7 @@ fs::path lf_installedPackagesPath(const fs::path& userCfg) {
     for (const auto& line : *lines) {
         if (line.find("InstalledPackagesPath") == std::string::npos)
             continue;
-        const fs::path folder = gf_quotedText(line);
+        const fs::path folder = win32::pathFromText(gf_quotedText(line));
         return lf_exists(folder) ? folder : fs::path();
     }
     return {};
@@ -119,5 +120,5 @@ fs::path gf_simInstallSubPath(const fs::path& relative) {
     const std::string stored = MSFS_2020.get() ? MSFS_INSTALL_PATH.get() : MSFS_2024_INSTALL_PATH.get();
     if (stored.empty())
         return {};
-    return fs::path(stored) / relative;
+    return win32::pathFromText(stored) / relative;
 }

@@ -6,6 +6,7 @@
 #include "core/version.h"
 #include "core/write_failure.h"
 #include "platform/win32/crash_hook.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <pthread.h>
@@ -99,7 +100,7 @@ void lf_giveUp(int errorNumber) {
     // working folder is now; the hook must not append to the file after
     // this either.
     g_logOpen.store(false, std::memory_order_release);
-    const fs::path path = s_crashPath[0] != '\0' ? fs::path(s_crashPath) : fs::path(kLogPath);
+    const fs::path path = s_crashPath[0] != '\0' ? win32::pathFromText(s_crashPath) : fs::path(kLogPath);
     s_crashPath[0] = '\0';
     std::error_code ec;
     if (s_writtenBytes == 0)
@@ -229,7 +230,7 @@ void lf_onCrash() {
 }
 
 void lf_rememberCrashPath() {
-    const std::string path = fs::absolute(kLogPath).string();
+    const std::string path = win32::textFromPath(fs::absolute(kLogPath));
     s_crashPath[0] = '\0';
     if (path.size() < kCrashPathBytes)
         std::memcpy(s_crashPath, path.c_str(), path.size() + 1);

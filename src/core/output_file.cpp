@@ -1,11 +1,14 @@
 #include "core/output_file.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/files.h"
+#include "platform/win32/path_text.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -68,9 +71,10 @@ bool OutputFile::open(const std::filesystem::path& path, Create create) {
     if (lf_refusesFiles())
         return fail(EROFS);
     errno = 0;
-    // "x": the C library's exclusive creation (O_EXCL), which also refuses
-    // to follow a link that stands at the path.
-    m_file = std::fopen(path.c_str(), create == Create::exclusive ? "wbx" : "wb");
+    // "x": exclusive creation (O_EXCL), which also refuses to follow a link
+    // that stands at the path. Through the platform, which opens the path
+    // with every character of its name.
+    m_file = win32::openFile(path, create == Create::exclusive ? "wbx" : "wb");
     return m_file != nullptr || fail(errno);
 }
 
@@ -119,10 +123,11 @@ void gf_clearWriteFault() {
 }
 
 bool gf_injectWriteFaultFromEnvironment() {
-    const char* value = std::getenv(g_writeFaultVariable);
-    if (value == nullptr)
+    // Through UTF-8: the trigger's name may have any letter.
+    const std::optional<std::string> value = win32::environmentText(g_writeFaultVariable);
+    if (!value)
         return true;
-    const std::string_view text(value);
+    const std::string_view text(*value);
     const std::string_view name = text.substr(0, text.find_first_of(":@"));
     const std::string_view rest = text.substr(name.size());
     long long bytes = 0;
@@ -142,7 +147,7 @@ bool gf_injectWriteFaultFromEnvironment() {
     else
         return false;
     if (triggered)
-        lf_setTrigger(std::string(rest.substr(1)));
+        lf_setTrigger(win32::pathFromText(rest.substr(1)));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/updates.h"
 #include "core/write_failure.h"
 #include "core/zip_archive.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 
@@ -88,7 +89,7 @@ void gf_checkProgramVersion() {
     if (!(published > g_programVersion))
         return;
     if (gf_downloadInstaller(published)) {
-        const fs::path installer = fs::path(PROGRAM_INSTALL_PATH.get()) / g_installerPath;
+        const fs::path installer = win32::pathFromText(PROGRAM_INSTALL_PATH.get()) / g_installerPath;
         throw orv::UserErrorException(
             99, fmt::format("New version {} available. Exit here, and run as administrator:   \"{}\"",
                             gf_formatVersion(published), installer.string()));

@@ -1,6 +1,7 @@
 #include "core/time_utils.h"
 #include "core/log.h"
 #include "core/text_utils.h"
+#include "platform/win32/calendar.h"
 
 #include <fmt/format.h>
 
@@ -62,7 +63,7 @@ std::string gf_utcTimeText(std::int64_t time) {
     static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
-    if (!gmtime_r(&t, &tm))
+    if (!win32::utcCalendar(t, tm))
         return "Thu Jan 01 00:00:00 1970";
     return fmt::format("{} {} {:02} {:02}:{:02}:{:02} {}", days[tm.tm_wday], months[tm.tm_mon], tm.tm_mday,
                        tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
@@ -82,7 +83,7 @@ std::string lf_timeOfDay(const std::string& calendar) {
 std::string lf_timeOfDayOf(std::int64_t time) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
-    if (!gmtime_r(&t, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999)
+    if (!win32::utcCalendar(t, tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999)
         return lf_timeOfDay(gf_utcTimeText(time));
     char text[8];
     fmt::format_to_n(text, sizeof text, "{:02}:{:02}:{:02}", tm.tm_hour, tm.tm_min, tm.tm_sec);

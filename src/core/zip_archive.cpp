@@ -1,4 +1,5 @@
 #include "core/zip_archive.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <zip.h>
@@ -84,7 +85,7 @@ ZipArchive::ZipArchive(std::filesystem::path path) : m_path(std::move(path)) {}
 bool ZipArchive::open() {
     close();
     int code = 0;
-    zip_t* archive = zip_open(m_path.c_str(), ZIP_RDONLY, &code);
+    zip_t* archive = zip_open(win32::textFromPath(m_path).c_str(), ZIP_RDONLY, &code);
     if (!archive) {
         m_error = lf_zipErrorText(code);
         return false;

@@ -8,6 +8,7 @@
 #include "liveries/ivao_scan.h"
 #include "liveries/scan_lists.h"
 #include "liveries/scan_workers.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 
@@ -176,7 +177,7 @@ void lf_scanFolderIfValid(std::int32_t& folderIndex, std::int64_t& total, std::u
                           const std::string& folder) {
     if (folder.empty())
         return;
-    const fs::path path(folder);
+    const fs::path path = win32::pathFromText(folder);
     if (!fs::exists(path)) {
         gf_logLine(folder + " does not exist, skipped!");
         return;

@@ -9,6 +9,7 @@
 #include "liveries/code_fixes.h"
 #include "liveries/regcode_sources.h"
 #include "liveries/scan_lists.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 
@@ -178,7 +179,7 @@ SectionLiveries lf_makeIvaoLivery(std::int32_t folderIndex, std::vector<std::str
     IvaoSection s;
     if (!lf_readIvaoKeys(s, lines, where, folder, header))
         return {};
-    const fs::path textureFolder = fs::path(folder) / ("texture." + s.texture);
+    const fs::path textureFolder = win32::pathFromText(folder) / win32::pathFromText("texture." + s.texture);
     std::error_code ec;
     if (!fs::is_directory(textureFolder, ec)) {
         lf_addIncompleteSection(textureFolder.string() + " " + header + " does not exist");

@@ -5,6 +5,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "platform/win32/path_text.h"
 #include "shell/edit_boxes.h"
 
 #include <fmt/format.h>
@@ -64,7 +65,7 @@ void lf_newSimPath(StringParameter& setting, const std::string& text) {
         return;
     }
     std::error_code ec;
-    const bool exists = fs::exists(fs::path(text), ec);
+    const bool exists = fs::exists(win32::pathFromText(text), ec);
     if (ec) {
         lf_notCommunity();
         lf_showPathInUse();
@@ -80,9 +81,9 @@ void lf_newSimPath(StringParameter& setting, const std::string& text) {
     lf_splitLast(text, parent, last);
     // The Community folder itself (or a file named like it): its parent is
     // the packages folder when that holds a Community folder.
-    const bool namesCommunity = fs::path(last).stem() == g_communityName;
+    const bool namesCommunity = win32::pathFromText(last).stem() == g_communityName;
     const std::string packages = namesCommunity ? parent : text;
-    if (lf_isFolder(fs::path(packages) / g_communityName)) {
+    if (lf_isFolder(win32::pathFromText(packages) / g_communityName)) {
         lf_storePath(setting, packages);
         return;
     }

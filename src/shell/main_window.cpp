@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 
+std::string g_instanceMutexName = "Local\\$Orvalin$";
 std::jthread g_startUpThread;
 std::jthread g_simClientThread;
 std::atomic<bool> g_threadsLeftRunning{false};
@@ -200,13 +201,13 @@ int wWinMain(ui::Backend backend) {
         // The running copy's log stays untouched: standard error is the only
         // place left to say why this one ends.
         std::fprintf(stderr, "%s is already running (another copy holds %s); this copy ends.\n",
-                     g_shortName.c_str(), instanceMutex.lockFile().c_str());
+                     g_shortName.c_str(), instanceMutex.holderName().c_str());
         return -1;
     case win32::MutexOutcome::failed:
         // Not knowing is no proof that another copy runs: go on, and say so.
         lockProblem = fmt::format("{} cannot make its instance lock {} ({}), so it cannot tell whether "
                                   "another copy runs",
-                                  g_shortName, instanceMutex.lockFile().string(), instanceMutex.problem());
+                                  g_shortName, instanceMutex.holderName(), instanceMutex.problem());
         std::fprintf(stderr, "%s\n", lockProblem.c_str());
         break;
     }

@@ -27,8 +27,11 @@
 inline constexpr std::uint32_t WM_APP_STARTUP = ui::WM_APP + 1; // start a traffic run
 inline constexpr std::uint32_t WM_APP_FINISH = ui::WM_APP + 2;  // save the position, close the log, quit
 
-// The name of the single-instance mutex.
-inline constexpr const char* g_instanceMutexName = "Local\\$Orvalin$";
+// The name of the single-instance mutex, "Local\$Orvalin$". On Windows a
+// named mutex is one for every process of the user's session, so the tests,
+// which run the program in many processes side by side, give each process a
+// name of its own. Written before wWinMain runs; read by it (GUI thread).
+extern std::string g_instanceMutexName;
 
 // The start-up thread: replaced by each WM_APP_STARTUP, which joins the one
 // before (GUI thread); joined when the message loop has ended.

@@ -17,6 +17,7 @@
 #include "core/time_utils.h"
 #include "core/updates.h"
 #include "liveries/code_fixes.h"
+#include "platform/win32/path_text.h"
 #include "shell/settings_lists.h"
 #include "shell/status_window.h"
 #include "shell/traffic_run.h"
@@ -197,7 +198,7 @@ void lf_initialiseRun() {
     if (!g_restarting.load() && !MSFS_2020.get())
         gf_updateAddonDataSet();
     gf_enableControls();
-    PROGRAM_INSTALL_PATH.store(fs::current_path().string());
+    PROGRAM_INSTALL_PATH.store(win32::textFromPath(fs::current_path()));
     gf_saveStringParameter(PROGRAM_INSTALL_PATH);
     gf_storeNowSlot(gf_currentDaySlot());
     if (!g_referenceDataLoaded.load()) {

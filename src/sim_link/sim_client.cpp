@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "core/time_utils.h"
+#include "platform/simconnect/client_library.h"
 #include "platform/win32/timer.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
@@ -69,6 +70,18 @@ bool lf_dispatchUntilStopped(const std::stop_token& stop) {
     return true;
 }
 
+// A client library that cannot be used fails every open as a simulator that
+// is not running does, and the link waits the same way; the user learns why
+// once per run, and again when the reason changes (the file was put there
+// but lacks a function).
+void lf_tellLibraryProblem(std::string& told) {
+    std::string problem = simconnect::gf_clientLibraryProblem();
+    if (problem.empty() || problem == told)
+        return;
+    gf_showMessage(problem, true);
+    told = std::move(problem);
+}
+
 // Unregisters and closes the connection under g_simConnectMutex: the main
 // loop may still be sending.
 void lf_closeConnection() {
@@ -91,6 +104,7 @@ void lf_lostConnection() {
 // stop is requested.
 void lf_runConnection(const std::stop_token& stop) {
     bool first = true;
+    std::string toldProblem;
     while (!gf_exitRequested() && !stop.stop_requested()) {
         if (first) {
             first = false;
@@ -98,9 +112,13 @@ void lf_runConnection(const std::stop_token& stop) {
         }
         HANDLE handle = nullptr;
         if (FAILED(SimConnect_Open(&handle, g_shortName.c_str(), nullptr, 0, nullptr, 0))) {
+            lf_tellLibraryProblem(toldProblem);
             lf_waitOneSecond(stop);
             continue;
         }
+        // Which of several copies of the library the program took.
+        if (const std::string file = simconnect::gf_clientLibraryFile(); !file.empty())
+            gf_log("SimConnect client library: " + file);
         {
             std::lock_guard lock(g_simConnectMutex);
             g_simConnect = handle;

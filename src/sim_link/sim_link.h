@@ -3,7 +3,9 @@
 //
 // SimClient runs on a thread of its own (the shell's g_simClientThread). It
 // waits for the simulator, opening a connection under the client name "ORVL"
-// once a second; registers its data definitions, events and notification
+// once a second (while the simulator's client library cannot be used, on
+// Windows a missing SimConnect.dll, the open fails the same way, and the
+// reason is told once per run); registers its data definitions, events and notification
 // group (sim_ids.h); checks that the simulator at the other end is the one
 // MSFS_2020 selects; and then dispatches the simulator's messages every
 // millisecond until its stop is requested. The dispatch handles the

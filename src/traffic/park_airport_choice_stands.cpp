@@ -14,6 +14,8 @@
 #include "core/status_values.h"
 #include "core/text_utils.h"
 #include "core/write_failure.h"
+#include "platform/win32/calendar.h"
+#include "platform/win32/path_text.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
@@ -40,7 +42,7 @@ constexpr std::size_t kGoodStandCount = 20;
 std::string lf_localClockText() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    win32::localCalendar(now, local);
     return fmt::format("{:02}:{:02}:{:02}", local.tm_hour, local.tm_min, local.tm_sec);
 }
 
@@ -110,12 +112,12 @@ void lf_takeReservedStand(const ParkAirportPlace& place) {
 // when the publisher's name would lead out of the learned folder.
 fs::path lf_learnedFolderFor(const std::string& publisher) {
     if (publisher == "stock" || publisher == "simaddon")
-        return gf_learnedFolder() / publisher;
+        return gf_learnedFolder() / win32::pathFromText(publisher);
     if (!gf_isPlainName(publisher)) {
         gf_logError(fmt::format("publisher \"{}\" is no folder name, learned file not saved", publisher));
         return {};
     }
-    return gf_learnedFolder() / "thirdparty" / publisher;
+    return gf_learnedFolder() / "thirdparty" / win32::pathFromText(publisher);
 }
 
 // The stands as the learned file keeps them: from a handmade file all of
@@ -217,7 +219,7 @@ void gf_saveLearnedUpdates() {
         return;
     // The file the load read, so that the next load reads what is saved.
     const fs::path path = g_apfSummary.learnedFile.empty() ? folder / gf_airportXmlName(record.ICAO)
-                                                           : fs::path(g_apfSummary.learnedFile);
+                                                           : win32::pathFromText(g_apfSummary.learnedFile);
     fs::create_directories(path.parent_path());
     if (!gf_saveAirportFile(record, path, true)) {
         gf_reportWriteFailure(

@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
 #include "support/park_airport_test.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path g_learned = "airports/learned2024/simaddon/EHAM.xml";
+// With the platform's separators, as the program joins its folders.
+const fs::path g_learned = fs::path("airports/learned2024/simaddon/EHAM.xml").make_preferred();
 const std::string g_source = "airports/my_simaddon2024/EHAM.xml";
 
 // An airport file of two stands, A and B, each with one Monday option.

@@ -3,6 +3,8 @@
 #include "airport_data/airport_folders.h"
 #include "airport_data/scan_results.h"
 #include "core/status_values.h"
+#include "platform/win32/environment.h"
+#include "support/process_limits.h"
 #include "support/scan_test.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ TEST_F(OfflineLearningTest, CopiesTheFilesTheMakerCanLearn) {
     EXPECT_EQ(g_tbloCount.load(), 2);
     EXPECT_EQ(g_statusWindow.offlineLearningCount.load(), 2u);
     EXPECT_EQ(gf_statusText(&StatusWindowState::offlineLearningFolder), "TBLO2024");
-    EXPECT_TRUE(test::logHas("LOWW copied to TBLO2024/LOWW.xml\r\n"));
+    EXPECT_TRUE(test::logHas("LOWW copied to " + (fs::path("TBLO2024") / "LOWW.xml").string() + "\r\n"));
     EXPECT_TRUE(test::logHas("===> zip folder \"TBLO2024\", and mail to \"" + g_makerSupportAddress +
                              "\" please!\\n\r\n"));
 }
@@ -125,7 +127,7 @@ std::size_t logCount(std::string_view text) {
 TEST_F(OfflineLearningTest, WithoutADownloadServerOnlyThreeAreAsked) {
     for (const char* icao : {"EDDF", "EGLL", "LOWW", "LSZH", "LFPG"})
         generated(icao, "Some Maker");
-    ::unsetenv("ORVL_DOWNLOAD_URL"); // the server's fixture sets it back
+    win32::unsetEnvironment("ORVL_DOWNLOAD_URL"); // the server's fixture sets it back
     lf_copyForOfflineLearning();
     EXPECT_EQ(logCount("cannot download"), 3u);
     EXPECT_TRUE(test::logHas("the download server could not be reached 3 times in a row; the airports after "

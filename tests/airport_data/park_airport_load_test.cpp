@@ -7,6 +7,7 @@
 #include "core/status_values.h"
 #include "platform/ui/ui.h"
 #include "support/park_airport_test.h"
+#include "support/process_limits.h"
 #include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace {
 
 using ParkAirportLoadTest = test::ParkAirportTest;
 
-const fs::path g_stockLearned = "airports/learned2024/stock/EHAM.xml";
+// With the platform's separators, as the program joins its folders.
+const fs::path g_stockLearned = fs::path("airports/learned2024/stock/EHAM.xml").make_preferred();
 
 void lf_expectOption(const StandOption& option, std::uint32_t number, const char* airline, std::uint32_t day,
                      const char* hours, bool open, bool soft) {

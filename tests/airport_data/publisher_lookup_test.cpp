@@ -5,6 +5,7 @@
 #include "core/publishers.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
+#include "support/process_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -207,6 +208,7 @@ TEST_F(ManifestTest, LongValuesAreCutBeforeMatching) {
 }
 
 TEST_F(ManifestTest, ReadOncePerPackageWithinAScan) {
+    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     const fs::path manifest = packages() / "Community/pack/manifest.json";
     lf_write(manifest, lf_manifest("somemaker-first", ""));
     const std::string first = (packages() / "Community/pack/scenery/A.bgl").string();

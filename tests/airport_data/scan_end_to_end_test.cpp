@@ -8,6 +8,7 @@
 #include "core/tasks.h"
 #include "support/scan_test.h"
 #include "support/scenery_tree.h"
+#include "support/process_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -163,6 +164,7 @@ protected:
 };
 
 TEST_P(ScanEndToEndTest, WritesTheExpectedFilesAndTheSameAgain) {
+    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     const bool msfs2020 = GetParam().msfs2020;
     ASSERT_TRUE(runScan());
 

@@ -5,6 +5,7 @@
 #include "core/xml_attributes.h"
 #include "support/data_base_text.h"
 #include "support/test_folders.h"
+#include "platform/win32/environment.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -305,7 +306,7 @@ TEST(Attributes, NullNode) {
 namespace {
 
 TEST_F(DataBaseTest, FailedDownloadIsSystemError23) {
-    ::unsetenv("ORVL_DOWNLOAD_URL");
+    win32::unsetEnvironment("ORVL_DOWNLOAD_URL");
     try {
         gf_readDataBase();
         ADD_FAILURE();

@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "support/download_server.h"
 #include "support/test_folders.h"
+#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,12 @@ TEST_F(DownloaderTest, TextModeCarriesCrAcrossBlocks) {
 
 TEST_F(DownloaderTest, BaseComesFromTheEnvironment) {
     EXPECT_EQ(gf_downloadBase(), server.baseUrl());
-    ::setenv(g_downloadUrlVariable, "http://127.0.0.1:1/downloads", 1);
+    win32::setEnvironment(g_downloadUrlVariable, "http://127.0.0.1:1/downloads");
     EXPECT_EQ(gf_downloadBase(), "http://127.0.0.1:1/downloads/");
 }
 
 TEST_F(DownloaderTest, WithoutTheVariableNothingIsFetched) {
-    ::unsetenv(g_downloadUrlVariable);
+    win32::unsetEnvironment(g_downloadUrlVariable);
     server.put("release/version.json", "10.8.0");
     EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "release/version.json", "v.json", false));
     EXPECT_FALSE(fs::exists("v.json"));
@@ -137,7 +138,7 @@ TEST_F(DownloaderTest, ServerThatCannotBeAskedIsUnreachable) {
     // Nothing listens on port 1.
     EXPECT_FALSE(gf_downloadFile(handle.get(), "http://127.0.0.1:1/downloads/a.txt", "a.txt", false, &kind));
     EXPECT_EQ(kind, DownloadFailure::unreachable);
-    ::unsetenv(g_downloadUrlVariable);
+    win32::unsetEnvironment(g_downloadUrlVariable);
     kind = DownloadFailure::none;
     EXPECT_FALSE(gf_downloadFile(handle.get(), gf_downloadBase() + "a.txt", "a.txt", false, &kind));
     EXPECT_EQ(kind, DownloadFailure::unreachable);

@@ -2,13 +2,13 @@
 #include "core/file_utils.h"
 #include "core/write_failure.h"
 #include "support/file_size_limit.h"
+#include "support/process_limits.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,8 +16,6 @@
 #include <sstream>
 #include <tuple>
 #include <utility>
-
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using test::readFile;
@@ -43,6 +41,7 @@ TEST_F(FileUtilsTest, WrittenTextHasCrLfLineEnds) {
 }
 
 TEST_F(FileUtilsTest, CreateInPlaceMakesANewFileAndReplacesAnOldOne) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     ASSERT_TRUE(gf_writeFile("new", "n.txt", true, WriteMode::createInPlace));
     EXPECT_EQ(readFile("n.txt"), "new\r\n");
     ASSERT_TRUE(gf_writeFile("second", "n.txt", false, WriteMode::createInPlace));
@@ -63,15 +62,13 @@ TEST_F(FileUtilsTest, CreateInPlaceMakesANewFileAndReplacesAnOldOne) {
 
 TEST_F(FileUtilsTest, CreateInPlaceLeavesNoHalfFileWhenTheWriteFails) {
     // A file-size limit makes the write fail part way, as a full disk would.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = gf_writeBytes(std::string(1000, 'x'), "big.txt", WriteMode::createInPlace);
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    if (!test::canLimitFileSize())
+        GTEST_SKIP() << "no per-process file size limit here to make the write fail part way";
+    bool written = true;
+    {
+        test::FileSizeLimit limit(100);
+        written = gf_writeBytes(std::string(1000, 'x'), "big.txt", WriteMode::createInPlace);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(fs::exists("big.txt"));
 }
@@ -109,12 +106,13 @@ struct DiskFault {
     int error;
     std::function<void()> begin;
     std::function<void()> end;
+    bool fileSizeLimit; // only where the platform limits file sizes
 };
 
 const DiskFault kDiskFaults[] = {
-    {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }},
-    {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }},
-    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize},
+    {"FullAtOnce", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 0); }, [] { gf_clearWriteFault(); }, false},
+    {"FullPartWay", ENOSPC, [] { gf_injectWriteFault(ENOSPC, 3000); }, [] { gf_clearWriteFault(); }, false},
+    {"FileSizeLimit", EFBIG, [] { test::limitFileSize(3000); }, test::unlimitFileSize, true},
 };
 
 // One writer of this file, asked to write t.txt (or new.txt, which is not
@@ -165,6 +163,8 @@ class FailingWriteTest : public test::FolderTest,
 // caller's message.
 TEST_P(FailingWriteTest, LeavesTheOldFileAndNotesWhy) {
     const auto& [writer, fault] = GetParam();
+    if (fault.fileSizeLimit && !test::canLimitFileSize())
+        GTEST_SKIP() << "no per-process file size limit here; the injected faults stand in for it";
     writeFile("t.txt", "old content");
     writeFile("source.bin", std::string(1 << 20, 's'));
     const auto before = lf_filesHere();

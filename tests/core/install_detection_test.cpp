@@ -2,6 +2,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
+#include "platform/win32/path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,7 @@ TEST_F(InstallDetectionTest, NoInstallationAtAll) {
 // A place that cannot be probed (here a symbolic-link loop, which fails the
 // same way for every user) is logged and the next place is tried.
 TEST_F(InstallDetectionTest, ProbeErrorMovesOnToTheNextPlace) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     MSFS_2020.store(true);
     fs::create_directories(folders.local());
     fs::create_directory_symlink("Packages", folders.local() / "Packages");
@@ -142,6 +145,16 @@ TEST_F(InstallDetectionTest, SubPathOfTheSelectedSimulator) {
     EXPECT_EQ(gf_simInstallSubPath("Community"), fs::path("/sim2020/Community"));
     MSFS_2020.store(false);
     EXPECT_EQ(gf_simInstallSubPath("Official2024"), fs::path("/sim2024/Official2024"));
+}
+
+// The stored folder is UTF-8 text; its letters beyond ASCII stay what they
+// are in the path (on Windows a plain conversion takes the text in the ANSI
+// code page).
+TEST_F(InstallDetectionTest, SubPathOfAFolderWithLettersBeyondAscii) {
+    MSFS_2020.store(true);
+    const fs::path stored = folders.root() / u8"J\u00fcrgen \u0141\u00f3d\u017a" / "Packages";
+    MSFS_INSTALL_PATH.store(win32::textFromPath(stored));
+    EXPECT_EQ(gf_simInstallSubPath("Community"), stored / "Community");
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "core/log.h"
 #include "core/output_file.h"
 #include "core/write_failure.h"
+#include "platform/win32/path_text.h"
 #include "support/file_size_limit.h"
 #include "support/message_text.h"
+#include "support/process_limits.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
 
@@ -112,7 +114,9 @@ struct CrashCase {
 class LogCrashTest : public test::FolderTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(LogCrashTest, KeepsTheLastLines) {
-    const auto died = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the "
+                         "parent cannot read the log it left");
+    const auto died = [](int status) { return !::testing::ExitedWithCode(0)(status); };
     EXPECT_EXIT(
         {
             gf_openLog();
@@ -157,6 +161,7 @@ TEST_F(LogTest, IndentedLinesHaveTenBlanks) {
 // link into a folder that does not exist. Only the open fails, with code 40,
 // and every later write is a no-op.
 TEST_F(LogTest, OpenFailureThrowsCode40) {
+    ORVL_SKIP_ON_WINDOWS("the test makes a symbolic link, which libstdc++ cannot make there");
     fs::create_symlink("no_such_folder/Log.txt", "Log.txt");
     try {
         gf_openLog();
@@ -187,14 +192,15 @@ struct LogFault {
     std::function<void(std::uintmax_t used, std::uintmax_t room)> begin;
     std::function<void()> end;
     const char* reason;
+    bool fileSizeLimit; // only where the platform limits file sizes
 };
 
 const LogFault kLogFaults[] = {
     {"Injected",
      [](std::uintmax_t, std::uintmax_t room) { gf_injectWriteFault(ENOSPC, static_cast<long long>(room)); },
-     [] { gf_clearWriteFault(); }, "No space left on device"},
+     [] { gf_clearWriteFault(); }, "No space left on device", false},
     {"FileSizeLimit", [](std::uintmax_t used, std::uintmax_t room) { test::limitFileSize(used + room); },
-     [] { test::unlimitFileSize(); }, "File too large"},
+     [] { test::unlimitFileSize(); }, "File too large", true},
 };
 
 void PrintTo(const LogFault& fault, std::ostream* out) {
@@ -203,6 +209,10 @@ void PrintTo(const LogFault& fault, std::ostream* out) {
 
 class LogFailureTest : public test::FolderTest, public ::testing::WithParamInterface<LogFault> {
 protected:
+    void SetUp() override {
+        if (GetParam().fileSizeLimit && !test::canLimitFileSize())
+            GTEST_SKIP() << "no per-process file size limit here; the injected fault stands in for it";
+    }
     void TearDown() override {
         GetParam().end();
         FolderTest::TearDown();
@@ -275,6 +285,29 @@ TEST_P(LogFailureTest, ARotationOnAFullDiskKeepsEveryGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LogFailureTest, ::testing::ValuesIn(kLogFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The log is cut back at the path it was opened at, kept as UTF-8 text for
+// the crash hook: in a folder named with letters beyond ASCII (a user
+// "Jürgen" on Windows) that text must be read back as UTF-8, or the cut
+// misses the file and half a line stays.
+TEST_F(LogTest, ALogThatFillsTheDiskInAFolderNamedBeyondAsciiEndsWithAWholeLine) {
+    const fs::path folder = win32::pathFromText("J\u00fcrgen \u03a9");
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    gf_openLog();
+    gf_logLine("a whole line");
+    gf_flushLog();
+    const std::string whole = readFile("Log.txt");
+    test::StderrPipe stderrPipe;
+    gf_injectWriteFault(ENOSPC, 10);
+    gf_logLine("a line too long for the room that is left");
+    gf_flushLog();
+    gf_closeLog();
+    gf_clearWriteFault();
+    stderrPipe.take();
+    EXPECT_EQ(readFile("Log.txt"), whole);
+    EXPECT_TRUE(g_writeFailed.load());
+}
 
 TEST(ExceptionsTest, Texts) {
     EXPECT_STREQ(orv::UserErrorException(41, "abc").what(), "41: abc");

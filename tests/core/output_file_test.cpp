@@ -1,4 +1,7 @@
 #include "core/output_file.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
+#include "support/process_limits.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -75,19 +78,26 @@ struct FaultVariableCase {
     int written;
 };
 
+const char* const kWideTrigger = "tr\u00efgger-\u03a9";
+
 class FaultVariableTest : public test::FolderTest, public ::testing::WithParamInterface<FaultVariableCase> {
 protected:
     void TearDown() override {
-        ::unsetenv(g_writeFaultVariable);
+        win32::unsetEnvironment(g_writeFaultVariable);
         FolderTest::TearDown();
     }
 };
 
 TEST_P(FaultVariableTest, InjectsWhatItNames) {
     const FaultVariableCase& c = GetParam();
-    // The trigger of a fault that strikes once a file exists: this one does.
+    if (*c.value == '\0')
+        ORVL_SKIP_ON_WINDOWS("its C run time removes a variable that is set to an empty text");
+    // The trigger of a fault that strikes once a file exists: these do (one
+    // named with letters beyond ASCII, which the environment holds in UTF-16
+    // on Windows).
     test::writeFile("trigger", "");
-    ::setenv(g_writeFaultVariable, c.value, 1);
+    test::writeFile(win32::pathFromText(kWideTrigger), "");
+    win32::setEnvironment(g_writeFaultVariable, c.value);
     EXPECT_EQ(gf_injectWriteFaultFromEnvironment(), c.accepted);
     OutputFile file;
     if (!file.open("t.txt")) {
@@ -108,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultVariableCase{"ENOSPC@no-such-trigger", true, 10},
                       FaultVariableCase{"ENOSPC@trigger", true, 0}, FaultVariableCase{"ENOSPC@", false, 10},
                       FaultVariableCase{"EROFS@trigger", false, 10}, FaultVariableCase{"EIO", false, 10},
-                      FaultVariableCase{"", false, 10}),
+                      FaultVariableCase{"", false, 10},
+                      FaultVariableCase{"ENOSPC@tr\u00efgger-\u03a9", true, 0}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "core/updates.h"
+#include "platform/win32/path_text.h"
 #include "support/download_server.h"
+#include "support/process_limits.h"
 #include "support/test_folders.h"
 #include "support/zip_maker.h"
 
@@ -35,8 +37,11 @@ TEST_F(ProgramUpdateTest, NewerVersionUnpacksTheInstallerAndStopsTheStart) {
         gf_checkProgramVersion();
         FAIL() << "no user error";
     } catch (const orv::UserErrorException& e) {
-        EXPECT_STREQ(e.what(), "New version 10.8.0 available. Exit here, and run as administrator:   "
-                               "\"/opt/orvl/install_new_version.exe\"");
+        // The program folder joined with the platform's separator.
+        const std::string installer = win32::textFromPath(fs::path("/opt/orvl") / "install_new_version.exe");
+        EXPECT_EQ(std::string(e.what()),
+                  "New version 10.8.0 available. Exit here, and run as administrator:   \"" + installer +
+                      "\"");
     }
     EXPECT_EQ(test::readFile("install_new_version.exe"), std::string("MZ\0\r\n", 5));
     EXPECT_FALSE(fs::exists(kInstallerZip));

@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "support/file_size_limit.h"
 #include "support/message_text.h"
 #include "support/settings_lists.h"
 #include "support/test_folders.h"
@@ -10,10 +11,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <csignal>
 #include <filesystem>
 #include <optional>
-#include <sys/resource.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -215,6 +214,8 @@ TEST_F(SettingsFileTest, SaveIntoAMalformedFileKeepsItAsBad) {
 }
 
 TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
+    if (!test::canLimitFileSize())
+        GTEST_SKIP() << "no per-process file size limit here to make the write fail part way";
     // A file larger than the file-size limit set below, so that the new
     // file cannot be written whole while the log still can.
     writeSettings(
@@ -223,14 +224,10 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileWhole) {
     const std::string before = test::readFile(g_parametersPath);
     const auto filesBefore = dataFolderFiles();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit previous = limit;
-    limit.rlim_cur = 16000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    gf_setIntParameter(MAX_LIVE, 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    {
+        test::FileSizeLimit limit(16000);
+        gf_setIntParameter(MAX_LIVE, 10);
+    }
 
     EXPECT_EQ(test::readFile(g_parametersPath), before);
     EXPECT_EQ(dataFolderFiles(), filesBefore); // no temporary file left behind

@@ -4,6 +4,8 @@
 #include "liveries/ivao_scan.h"
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
+#include "platform/win32/path_text.h"
+#include "support/process_limits.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +95,9 @@ TEST_F(IvaoScanTest, RefusedSections) {
         std::string listed;
     };
     const std::vector<Case> cases = {
-        {lf_section(0, "A320 DLH", "missing"), folder + "/texture.missing [fltsim.0] does not exist"},
+        // The texture folder is joined with the platform's separator.
+        {lf_section(0, "A320 DLH", "missing"),
+         win32::textFromPath(win32::pathFromText(folder) / "texture.missing") + " [fltsim.0] does not exist"},
         {"[fltsim.0]\ntexture=ok\n", folder + " [fltsim.0] misses title"},
         {lf_section(0, "A320 DLH", "ok", "title=again\n"),
          folder + " [fltsim.0] has more than one title key"},

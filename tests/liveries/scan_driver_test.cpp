@@ -10,6 +10,7 @@
 #include "liveries/support/livery_test_support.h"
 #include "liveries/support/livery_tree.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ protected:
 };
 
 TEST_F(ScanDriverTest, RescanOfAFixtureTree) {
+    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     const fs::path planes = "lf1/fx-aircraft/SimObjects/Airplanes";
     place("a320_three_liveries.cfg", planes / "A320/aircraft.cfg");
     place("b738_utf16le.cfg", planes / "B738/Aircraft.CFG");
@@ -160,6 +162,7 @@ TEST_F(ScanDriverTest, AFolderNamedForAnAirportIsReadAtItsTopOnly) {
 // loses only its own file: it is counted out, logged twice, and the other
 // files' liveries reach the store, whatever the task limit.
 TEST_F(ScanDriverTest, ATaskThatThrowsLosesOnlyItsOwnFile) {
+    ORVL_SKIP_ON_WINDOWS("the expected lists join the folders with \"/\"");
     auto cfg = [](const char* title) {
         return std::string("[GENERAL]\nicao_type_designator=A320\n[fltsim.0]\ntitle=") + title +
                "\nicao_airline=DLH\n";

@@ -3,6 +3,7 @@
 #include "liveries/scan_lists.h"
 #include "liveries/support/livery_test_support.h"
 #include "support/test_folders.h"
+#include "support/process_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ TEST_F(ScanListsTest, NoErrors) {
 }
 
 TEST_F(ScanListsTest, SummaryLinesAndFiles) {
+    ORVL_SKIP_ON_WINDOWS("the expected log lines join the folders with \"/\"");
     lf_addInvalidAirlineCode("QQQ", "b.cfg", "[fltsim.1]");
     lf_addInvalidAirlineCode("AAA", "a.cfg", "[fltsim.0]");
     lf_addInvalidModelCode("XB70", "c.cfg");

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Reasons, RestartTest,
 TEST_F(ExitSequenceTest, ACloseDuringTheCountdownEndsIt) {
     g_exitTimings.countdownStep = 100ms;
     std::jthread restart([] { runExit(ExitReason::restart, 600); });
-    for (int i = 0; i < 500 && information().find("Restarting after") == std::string::npos; ++i)
+    for (int i = 0; i < 6000 && information().find("Restarting after") == std::string::npos; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_NE(information().find("Restarting after"), std::string::npos);
     gf_requestExit(ExitReason::userClosedSim, 0);

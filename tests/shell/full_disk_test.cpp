@@ -23,6 +23,7 @@
 #include "support/download_server.h"
 #include "support/file_size_limit.h"
 #include "support/message_text.h"
+#include "support/small_disk.h"
 #include "support/stderr_pipe.h"
 #include "support/test_folders.h"
 #include "support/zip_maker.h"
@@ -36,10 +37,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -86,6 +84,8 @@ class FullDiskTest : public test::FolderTest,
                      public ::testing::WithParamInterface<std::tuple<Writer, DiskFailure>> {
 protected:
     void SetUp() override {
+        if (failure().kind == Failure::fileSizeLimit && !test::canLimitFileSize())
+            GTEST_SKIP() << "no per-process file size limit here; the injected fault stands in for it";
         if (failure().kind == Failure::fullTmpfs)
             mountTmpfs();
     }
@@ -100,7 +100,7 @@ protected:
         g_planFolder.clear();
         if (m_mounted) {
             fs::current_path(folders.root().parent_path());
-            ::umount2(folders.root().c_str(), MNT_DETACH);
+            test::unmountSmallDisk(folders.root());
         }
         FolderTest::TearDown();
     }
@@ -110,9 +110,9 @@ protected:
 
     // The program's folders on a small file system of their own.
     void mountTmpfs() {
-        if (::mount("tmpfs", folders.root().c_str(), "tmpfs", 0, "size=2m") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
-                         << "); the injected fault and the file-size limit stand in for it";
+        const std::string problem = test::mountSmallDisk(folders.root(), 2 * 1024 * 1024);
+        if (!problem.empty())
+            GTEST_SKIP() << problem << "; the injected fault and the file-size limit stand in for it";
         m_mounted = true;
         for (const fs::path& folder : {folders.work(), folders.roaming(), folders.local(), server().folder()})
             fs::create_directories(folder);

@@ -7,10 +7,14 @@
 #include "core/write_failure.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/environment.h"
 #include "platform/win32/named_mutex.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
+#include "support/process_limits.h"
+#include "support/program_run.h"
+#include "support/roaming_folder.h"
 #include "support/shell_test.h"
 
 #include <fmt/format.h>
@@ -28,18 +32,28 @@ using namespace std::chrono_literals;
 using test::ShellTest;
 
 void lf_useHeadless() {
-    ::setenv("ORVL_UI", "headless", 1);
+    win32::setEnvironment("ORVL_UI", "headless");
 }
 
+// The waits below bound only a run that never gets there: a minute, for any
+// busy machine.
 void lf_waitForWorkers() {
-    for (int i = 0; i < 500 && g_activeThreads.load() > 0; ++i)
+    for (int i = 0; i < 6000 && g_activeThreads.load() > 0; ++i)
         std::this_thread::sleep_for(10ms);
 }
 
 // The whole program runs in these tests: it starts from a clean exit state
 // and message line, whatever the tests before it left (FolderTest puts both
-// back before each test).
-class EntryTest : public test::FolderTest {};
+// back before each test), and what the run leaves (the readers' stop flags
+// raised by its exit among them) is cleared as the test ends.
+class EntryTest : public test::FolderTest {
+protected:
+    void SetUp() override { test::ownInstanceMutex(); }
+    void TearDown() override {
+        test::clearRunState();
+        FolderTest::TearDown();
+    }
+};
 
 TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     test::writeFile("Log.txt", "the running instance's log\r\n");
@@ -54,14 +68,47 @@ TEST_F(EntryTest, ASecondInstanceEndsAtOnceAndLeavesTheRunningOnesLogAlone) {
     EXPECT_FALSE(fs::exists("Log0.txt"));
 }
 
+// A user named Jürgen: the shell's roaming folder and the program's folder
+// have a letter outside ASCII in their names. The program finds its settings
+// there, reads them, writes back what was missing, and logs in its folder.
+TEST_F(EntryTest, FoldersNamedWithLettersBeyondAsciiHoldTheSettingsAndTheLog) {
+    lf_useHeadless();
+    const fs::path user = folders.root() / u8"J\u00fcrgen";
+    test::RoamingFolder roaming(user);
+    const fs::path program = user / u8"ORVL \u00e9t\u00e9";
+    fs::create_directories(program / "docs");
+    fs::current_path(program);
+    const fs::path parameters = roaming.path() / "ORVL" / "parameters.xml";
+    test::writeFile(parameters, "<?xml version=\"1.0\"?>\n<parameters>\n"
+                                "<parameter name=\"MAX_LIVE\" value=\"7\"/>\n</parameters>\n");
+    std::jthread closer([] {
+        for (int i = 0; i < 500 && !ui::hasMainWindow(); ++i)
+            std::this_thread::sleep_for(10ms);
+        lf_waitForWorkers();
+        ui::requestClose();
+    });
+    wWinMain(ui::Backend::headless);
+    closer.join();
+    lf_waitForWorkers();
+    EXPECT_EQ(g_parametersPath, parameters);
+    EXPECT_EQ(MAX_LIVE.get(), 7);
+    const std::string saved = test::readFile(parameters);
+    EXPECT_NE(saved.find("name=\"MAX_LIVE\" value=\"7\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("name=\"LATERAL_RANGE\""), std::string::npos) << saved; // a default added
+    const std::string log = test::readFile(program / "Log.txt");
+    EXPECT_NE(log.find("Exiting: USER CLOSED SIM\r\n"), std::string::npos) << log;
+    fs::current_path(folders.work());
+}
+
 // Not being able to make the lock is no proof of another copy: the program
 // runs, and says why it cannot tell on standard error and in its log.
 TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
+    ORVL_SKIP_ON_WINDOWS("the named mutex has no lock file there");
     lf_useHeadless();
     fs::create_directory("docs");
     fs::create_directories(folders.local() / "Local_$Orvalin$.lock");
     std::jthread user([] {
-        for (int i = 0; i < 500 && !ui::hasMainWindow(); ++i)
+        for (int i = 0; i < 6000 && !ui::hasMainWindow(); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();
@@ -86,14 +133,14 @@ TEST_F(EntryTest, ALockFileThatCannotBeMadeIsReportedAndTheProgramRuns) {
 TEST_F(EntryTest, ALogThatCannotBeMadeIsShownInTheWindowBeforeTheProgramEnds) {
     lf_useHeadless();
     fs::create_directory("docs");
-    ::setenv(g_writeFaultVariable, "EROFS", 1);
+    win32::setEnvironment(g_writeFaultVariable, "EROFS");
     const auto pause = g_exitTimings.systemErrorPause;
     g_exitTimings.systemErrorPause = 20ms;
     ::testing::internal::CaptureStderr();
     const int code = wWinMain(ui::Backend::headless);
     const std::string said = ::testing::internal::GetCapturedStderr();
     g_exitTimings.systemErrorPause = pause;
-    ::unsetenv(g_writeFaultVariable);
+    win32::unsetEnvironment(g_writeFaultVariable);
     lf_waitForWorkers();
     const std::string told = "sys error 40: Failed to write file Log.txt (Read-only file system)";
     EXPECT_EQ(code, 1);
@@ -120,8 +167,12 @@ TEST_F(EntryTest, TheCloseButtonEndsTheProgramThroughTheExitSequence) {
     lf_useHeadless();
     fs::create_directory("docs");
     std::jthread user([] {
-        // The user waits for the start-up to finish, then closes.
-        for (int i = 0; i < 500 && !(ui::hasMainWindow() && ui::isEnabled(MAX_LIVE.controlId)); ++i)
+        // The user waits for the start-up to stop at its error, then closes.
+        const auto errorShown = [] {
+            std::lock_guard lock(g_messageLine.mutex);
+            return !g_messageLine.error.empty();
+        };
+        for (int i = 0; i < 6000 && !(ui::hasMainWindow() && errorShown()); ++i)
             std::this_thread::sleep_for(10ms);
         lf_waitForWorkers();
         ui::requestClose();

@@ -92,8 +92,7 @@ protected:
         // sequence there while the test fills in what a longer run leaves.
         g_exitTimings = ExitTimings{10ms, 10ms, 10ms, 10ms, 10ms, 3000, 50ms};
         g_trafficRunWaits = TrafficRunWaits{20ms, 20ms, 20ms, 20ms, 10, 20ms, 100, 20ms, 250};
-        g_rtTransferLimits.connectSeconds = 2;
-        g_rtTransferLimits.totalSeconds = 2;
+        test::roomyTransferLimits();
         g_serviceKey = test::g_testServiceKey;
         gf_clearDataBase();
         g_aircraftTypes.insert("A320");
@@ -252,8 +251,8 @@ TEST_F(RestartAfterARunTest, EveryValueTheResetNamesIsBackAtItsStart) {
         ActiveThreadCount counted;
         lf_startTrafficRun();
     });
-    ASSERT_TRUE(lf_waitFor([this] { return aircraftInSimulator(); }, 30s)) << test::logText();
-    ASSERT_TRUE(lf_waitFor([] { return g_qnh.load() == 1020; }, 10s)) << test::logText();
+    ASSERT_TRUE(lf_waitFor([this] { return aircraftInSimulator(); }, 60s)) << test::logText();
+    ASSERT_TRUE(lf_waitFor([] { return g_qnh.load() == 1020; }, 60s)) << test::logText();
 
     // The logout fails, so the login flag is still up when the reset comes.
     server.faults().add(emu::answerStatusFault("/v4/deauth", 500));
@@ -264,11 +263,11 @@ TEST_F(RestartAfterARunTest, EveryValueTheResetNamesIsBackAtItsStart) {
     // The sequence has taken the traffic out and stopped the link, and the
     // link and the readers have ended: only the sequence and this thread
     // are left, and the sequence waits for this one.
-    ASSERT_TRUE(lf_waitFor([] { return g_restarting.load() && g_activeThreads.load() == 2; }, 20s))
+    ASSERT_TRUE(lf_waitFor([] { return g_restarting.load() && g_activeThreads.load() == 2; }, 60s))
         << test::logText();
     lf_setWhatALongerRunLeaves();
     hold.reset();
-    ASSERT_TRUE(lf_waitFor([] { return g_activeThreads.load() == 0; }, 20s)) << test::logText();
+    ASSERT_TRUE(lf_waitFor([] { return g_activeThreads.load() == 0; }, 60s)) << test::logText();
     ASSERT_NE(test::logText().find("Deauthentication failed, status: 500"), std::string::npos)
         << test::logText();
 

@@ -10,6 +10,7 @@
 #include "service_emulator/faults.h"
 #include "shell/exit_sequence.h"
 #include "shell/traffic_run.h"
+#include "support/process_limits.h"
 #include "support/program_run.h"
 #include "traffic/traffic.h"
 
@@ -48,6 +49,7 @@ protected:
 // before the restart resets its state, or it would go on into a main loop
 // of its own beside the new run's.
 TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMainLoop) {
+    ORVL_SKIP_ON_WINDOWS("the test counts the threads by name in /proc, which Windows lacks");
     addFault("/v4/traffic:answer=401,times=2");
     // The program's own wait for the first traffic (15 s): longer than the
     // exit's wait for the run's threads, so a start-up thread the exit gives
@@ -76,7 +78,7 @@ TEST_F(RunEndToEndTest, ARestartDuringTheWaitForTrafficLeavesOneStartUpAndOneMai
 
     close();
     EXPECT_EQ(finish(60s), 0);
-    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 10s)) << g_activeThreads.load();
+    EXPECT_TRUE(waitFor([] { return g_activeThreads.load() == 0; }, 60s)) << g_activeThreads.load();
     EXPECT_EQ(logCount("No traffic in this region?"), 0u);
 }
 
@@ -116,8 +118,10 @@ TEST_F(RunEndToEndTest, ACloseDuringTheLoginLogsOutAndStartsNoReader) {
     close();
     EXPECT_EQ(finish(60s), 0);
     // The service answers the login 3 s after it was asked, whether or not
-    // the program is still there (a close just before the login asks none).
-    waitFor([this] { return served("/v4/auth") == 1; }, 10s);
+    // the program is still there (a close just before the login asks none),
+    // and records a request only after its answer went out: the logout's
+    // record may come a moment after the program ended.
+    waitFor([this] { return served("/v4/auth") == 1 && served("/v4/deauth") == 1; }, 60s);
     EXPECT_EQ(served("/v4/deauth"), served("/v4/auth"));
     EXPECT_EQ(served("/v4/nearestmetar"), 0u);
     EXPECT_EQ(served("/v4/weather"), 0u);
@@ -168,6 +172,7 @@ TEST_F(RunEndToEndTest, ACloseDuringARestartsExitEndsTheProgram) {
 // thread in the claim of the first file's titles until the exit has run, so
 // the close comes while the walk has files left.
 TEST_F(RunEndToEndTest, ACloseDuringTheLiveriesScanEndsItAndLeavesNoThread) {
+    ORVL_SKIP_ON_WINDOWS("the test finds the scan's thread by its name in /proc, which Windows lacks");
     constexpr int kFiles = 300;
     constexpr int kSections = 4;
     const auto package = folders.root() / "packages" / "Community" / "aig-aitraffic-oci-held";

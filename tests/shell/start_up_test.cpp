@@ -250,7 +250,7 @@ TEST_F(StartUpTest, ALostScanFileIsRescannedAndACloseInTheMenusEndsTheRun) {
         std::lock_guard lock(g_runStartMutex);
         return g_simClientThread.joinable();
     };
-    for (int i = 0; i < 1000 && !linkStarted(); ++i)
+    for (int i = 0; i < 12000 && !linkStarted(); ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(linkStarted()) << error();
     g_userClosed.store(1);

@@ -114,8 +114,7 @@ protected:
         g_trafficRunWaits = TrafficRunWaits{20ms, 20ms, 20ms, 20ms, 10, 20ms, 10, 20ms, 10};
         MSFS_2020.store(true);
         g_serviceKey = test::g_testServiceKey;
-        g_rtTransferLimits.connectSeconds = 2;
-        g_rtTransferLimits.totalSeconds = 2;
+        test::roomyTransferLimits();
         g_loginRefusalWaitMs = 20;
         g_airports = {Airport{"EHAM", "AMS", 52.3086, 4.7639, -11.0}};
         std::filesystem::create_directories(g_airportsFolder);

@@ -37,6 +37,7 @@ protected:
             thread.request_stop();
             thread.join();
         }
+        simconnect::gf_setClientLibraryProblem({});
         LinkTest::TearDown();
     }
     void startThread() { thread = std::jthread(SimClient); }
@@ -99,6 +100,34 @@ TEST_F(SimClientTest, RetriesTheOpenOncePerSecond) {
     startThread();
     ASSERT_TRUE(gf_waitFor([] { return g_statusWindow.simConnected.load() == 1; }, 3000ms));
     EXPECT_EQ(g_waitingForSim.load(), 0);
+}
+
+// A client library that cannot be used (a missing SimConnect.dll on
+// Windows) keeps the link waiting as for a simulator that is not running:
+// the reason once on the message line and in the log, again when it
+// changes, and the connection as soon as the library is there.
+TEST_F(SimClientTest, LibraryProblemIsToldOnceAndTheOpenRetried) {
+    start();
+    const std::string missing = "SimConnect.dll not found in C:\\ORVL nor on the system's search path";
+    const std::string unfit = "SimConnect.dll at C:\\ORVL\\SimConnect.dll lacks SimConnect_Open";
+    simconnect::gf_setClientLibraryProblem(missing);
+    startThread();
+    ASSERT_TRUE(gf_waitFor([&] { return test::informationText() == missing; }));
+    std::this_thread::sleep_for(2500ms); // more attempts, told no more
+    EXPECT_EQ(g_waitingForSim.load(), 1);
+    EXPECT_EQ(sim->connectionCount(), 0u);
+
+    simconnect::gf_setClientLibraryProblem(unfit);
+    ASSERT_TRUE(gf_waitFor([&] { return test::informationText() == unfit; }));
+    simconnect::gf_setClientLibraryProblem({});
+    ASSERT_TRUE(gf_waitFor([] { return g_statusWindow.simConnected.load() == 1; }));
+    EXPECT_EQ(g_waitingForSim.load(), 0);
+
+    const std::string log = test::logText();
+    EXPECT_EQ(lf_count(log, missing + "\r\n"), 1u) << log;
+    EXPECT_EQ(lf_count(log, unfit + "\r\n"), 1u) << log;
+    EXPECT_EQ(lf_count(log, "SimConnect client library"), 0u) << "the embedded simulator has no file";
+    EXPECT_TRUE(exitRequests().empty());
 }
 
 TEST_F(SimClientTest, EndsBeforeOpeningWhenAnExitRuns) {

@@ -2,6 +2,7 @@
 // flight load, frames at the set rate, injected failures, quit; and the
 // scenario file itself.
 #include "support/sim_client.h"
+#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -244,13 +245,13 @@ TEST(ExampleScenario, Loads) {
 TEST(ScenarioFromEnvironment, StartsTheSimulatorOnFirstOpen) {
     test::TestFolders folders;
     simconnect::gf_uninstallSimulator();
-    ::unsetenv("ORVL_SIM_SCENARIO");
+    win32::unsetEnvironment("ORVL_SIM_SCENARIO");
     HANDLE handle = nullptr;
     EXPECT_EQ(SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0), E_FAIL);
-    ::setenv("ORVL_SIM_SCENARIO", "missing.json", 1);
+    win32::setEnvironment("ORVL_SIM_SCENARIO", "missing.json");
     EXPECT_EQ(SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0), E_FAIL);
     test::writeFile("sim.json", R"({"simulator": 2024})");
-    ::setenv("ORVL_SIM_SCENARIO", "sim.json", 1);
+    win32::setEnvironment("ORVL_SIM_SCENARIO", "sim.json");
     ASSERT_EQ(SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0), S_OK);
     std::string name;
     SimConnect_CallDispatch(
@@ -264,7 +265,7 @@ TEST(ScenarioFromEnvironment, StartsTheSimulatorOnFirstOpen) {
     EXPECT_EQ(name, "SunRise");
     EXPECT_EQ(SimConnect_Close(handle), S_OK);
     simconnect::gf_uninstallSimulator();
-    ::unsetenv("ORVL_SIM_SCENARIO");
+    win32::unsetEnvironment("ORVL_SIM_SCENARIO");
 }
 
 } // namespace

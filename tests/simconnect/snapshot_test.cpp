@@ -3,6 +3,8 @@
 #include "support/sim_client.h"
 
 #include "platform/simconnect/snapshot.h"
+#include "platform/win32/environment.h"
+#include "support/process_limits.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -93,12 +95,13 @@ TEST_F(SnapshotTest, IsWrittenWhenAClientClosesItsConnection) {
 // The program's process ends without closing its connection: the last
 // picture is written all the same, and shows what the program left there.
 TEST_F(SnapshotTest, IsWrittenWhenTheProcessEnds) {
+    ORVL_SKIP_ON_WINDOWS("a death test's child starts afresh there, in test folders of its own, so the parent cannot read the file it left");
     test::writeFile("scenario.json",
                     R"({ "titles": ["T"], "snapshot": { "path": "world.json", "interval_s": 1000 } })");
     EXPECT_EXIT(
         {
             simconnect::gf_uninstallSimulator();
-            ::setenv("ORVL_SIM_SCENARIO", "scenario.json", 1);
+            win32::setEnvironment("ORVL_SIM_SCENARIO", "scenario.json");
             HANDLE handle = nullptr;
             if (SimConnect_Open(&handle, "ORVL", nullptr, 0, nullptr, 0) != S_OK)
                 std::exit(3);

@@ -3,6 +3,7 @@
 
 #include "core/downloader.h"
 #include "service_emulator/download_routes.h"
+#include "platform/win32/environment.h"
 
 #include <cstdlib>
 
@@ -16,17 +17,17 @@ DownloadServer::DownloadServer(fs::path folder) : m_folder(std::move(folder)) {
         m_previousUrl = previous;
     m_emulator.add(std::make_unique<emu::DownloadRoutes>(m_folder));
     m_emulator.start("127.0.0.1", 0);
-    ::setenv(g_downloadUrlVariable, baseUrl().c_str(), 1);
+    win32::setEnvironment(g_downloadUrlVariable, baseUrl().c_str());
     // A proxy set in the environment must never see a test's requests.
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    win32::setEnvironment("no_proxy", "127.0.0.1,localhost");
 }
 
 DownloadServer::~DownloadServer() {
     m_emulator.stop();
     if (m_previousUrl)
-        ::setenv(g_downloadUrlVariable, m_previousUrl->c_str(), 1);
+        win32::setEnvironment(g_downloadUrlVariable, m_previousUrl->c_str());
     else
-        ::unsetenv(g_downloadUrlVariable);
+        win32::unsetEnvironment(g_downloadUrlVariable);
 }
 
 std::string DownloadServer::baseUrl() const {

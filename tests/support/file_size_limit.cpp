@@ -16,6 +16,10 @@ void lf_setLimit(rlim_t bytes) {
 
 } // namespace
 
+bool canLimitFileSize() {
+    return true;
+}
+
 void limitFileSize(std::uintmax_t bytes) {
     std::signal(SIGXFSZ, SIG_IGN);
     lf_setLimit(static_cast<rlim_t>(bytes));

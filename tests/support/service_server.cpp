@@ -1,6 +1,7 @@
 #include "support/service_server.h"
 
 #include "traffic_client/rt_request.h"
+#include "platform/win32/environment.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -49,6 +50,18 @@ void defaultTransferLimits() {
     g_rtTransferLimits.logoutSeconds = start.logoutSeconds.load();
 }
 
+void roomyTransferLimits() {
+    g_rtTransferLimits.connectSeconds = 60;
+    g_rtTransferLimits.totalSeconds = 60;
+    g_rtTransferLimits.logoutSeconds = 60;
+}
+
+void hangingServiceLimits() {
+    g_rtTransferLimits.connectSeconds = 1;
+    g_rtTransferLimits.totalSeconds = 1;
+    g_rtTransferLimits.logoutSeconds = 1;
+}
+
 ServiceServer::ServiceServer(const nlohmann::json& scenario) {
     if (const char* previous = std::getenv(g_serviceUrlVariable))
         m_previousUrl = previous;
@@ -56,17 +69,17 @@ ServiceServer::ServiceServer(const nlohmann::json& scenario) {
     m_traffic = traffic.get();
     m_emulator.add(std::move(traffic));
     m_emulator.start("127.0.0.1", 0);
-    ::setenv(g_serviceUrlVariable, baseUrl().c_str(), 1);
+    win32::setEnvironment(g_serviceUrlVariable, baseUrl().c_str());
     // A proxy set in the environment must never see a test's requests.
-    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    win32::setEnvironment("no_proxy", "127.0.0.1,localhost");
 }
 
 ServiceServer::~ServiceServer() {
     m_emulator.stop();
     if (m_previousUrl)
-        ::setenv(g_serviceUrlVariable, m_previousUrl->c_str(), 1);
+        win32::setEnvironment(g_serviceUrlVariable, m_previousUrl->c_str());
     else
-        ::unsetenv(g_serviceUrlVariable);
+        win32::unsetEnvironment(g_serviceUrlVariable);
 }
 
 std::string ServiceServer::baseUrl() const {

@@ -35,6 +35,15 @@ nlohmann::json climbingOutOfZurichScenario();
 // The limits of every service request back at the program's own, for the
 // tests that follow one that shortened them.
 void defaultTransferLimits();
+// Limits that no request to the emulator on loopback reaches, however busy
+// the machine (a login under ThreadSanitizer on a loaded machine has taken
+// more than a second): for the tests whose subject is not the limit.
+void roomyTransferLimits();
+// The shortest limits the whole-second time-outs allow (0 is none), for the
+// tests of a service that hangs: such a request fails after about a second.
+// Only for requests the emulator never answers in time, as a request that
+// is answered may take longer than that on a busy machine.
+void hangingServiceLimits();
 
 class ServiceServer {
 public:

@@ -16,7 +16,7 @@ public:
     StderrPipe& operator=(const StderrPipe&) = delete;
 
     // Puts standard error back and answers what was said meanwhile (at most
-    // what the pipe holds, 64 KiB on Linux). Once.
+    // what the pipe holds, 64 KiB). Once.
     std::string take();
 
 private:

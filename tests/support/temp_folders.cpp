@@ -3,30 +3,42 @@
 #include "core/folders.h"
 #include "core/log.h"
 
+#include <fmt/format.h>
+#include "platform/win32/environment.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace test {
 
+fs::path makeTemporaryFolder(std::string_view prefix) {
+    // Made by create_directory, which fails when the name is taken: no other
+    // process can have the folder.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path folder = fs::temp_directory_path() / fmt::format("{}{:012x}", prefix, random() & 0xFFFFFFFFFFFF);
+        if (fs::create_directory(folder))
+            return folder;
+    }
+    throw std::runtime_error("no new temporary folder");
+}
+
 TestFolders::TestFolders() {
-    std::string pattern = (fs::temp_directory_path() / "orvl-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
+    m_root = makeTemporaryFolder("orvl-test-");
     m_work = m_root / "work";
     m_roaming = m_root / "roaming";
     m_local = m_root / "local";
     fs::create_directories(m_work);
     fs::create_directories(m_roaming);
     fs::create_directories(m_local);
-    ::setenv("ORVL_ROAMING_DIR", m_roaming.c_str(), 1);
-    ::setenv("ORVL_LOCAL_DIR", m_local.c_str(), 1);
-    ::setenv("HOME", m_root.c_str(), 1);
+    win32::setEnvironmentPath("ORVL_ROAMING_DIR", m_roaming);
+    win32::setEnvironmentPath("ORVL_LOCAL_DIR", m_local);
+    win32::setEnvironmentPath("HOME", m_root);
     m_previous = fs::current_path();
     fs::current_path(m_work);
     gf_initFolders();

@@ -28,6 +28,9 @@ private:
     std::filesystem::path m_root, m_work, m_roaming, m_local, m_previous;
 };
 
+// A new, empty folder in the temporary folder, named prefix and a random part.
+std::filesystem::path makeTemporaryFolder(std::string_view prefix);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The lines of Log.txt in the working folder (the log is flushed first).

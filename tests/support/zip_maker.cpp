@@ -1,11 +1,11 @@
 #include "support/zip_maker.h"
 #include "support/temp_folders.h"
+#include "platform/win32/path_text.h"
 
 #include <zip.h>
 
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,7 +13,7 @@ namespace test {
 
 void writeZip(const fs::path& path, const ZipContent& entries) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive = zip_open(win32::textFromPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         throw std::runtime_error("cannot create zip " + path.string());
     for (const auto& [name, content] : entries) {
@@ -40,15 +40,12 @@ void writeZip(const fs::path& path, const ZipContent& entries) {
 }
 
 std::string zipBytes(const ZipContent& entries) {
-    std::string pattern = (fs::temp_directory_path() / "orvl-zip-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw std::runtime_error("mkstemp failed");
-    ::close(fd);
-    writeZip(pattern, entries);
-    std::string bytes = readFile(pattern);
+    const fs::path folder = makeTemporaryFolder("orvl-zip-");
+    const fs::path file = folder / "entries.zip";
+    writeZip(file, entries);
+    std::string bytes = readFile(file);
     std::error_code ec;
-    fs::remove(pattern, ec);
+    fs::remove_all(folder, ec);
     return bytes;
 }
 

@@ -33,8 +33,7 @@ protected:
         test::useTrafficDataBase();
         gf_resetTraffic();
         gf_reserveTrafficContainers();
-        g_rtTransferLimits.connectSeconds = 2;
-        g_rtTransferLimits.totalSeconds = 2;
+        test::roomyTransferLimits();
         g_serviceKey = test::g_testServiceKey;
     }
     void TearDown() override {
@@ -42,6 +41,7 @@ protected:
         gf_resetRtClients();
         gf_resetTraffic();
         gf_clearDataBase();
+        test::defaultTransferLimits();
         LinkTest::TearDown();
     }
     // One 10 ms wake of the main loop with the simulator's clock moving on.

@@ -330,8 +330,7 @@ protected:
     void SetUp() override {
         ParkingRenewalTest::SetUp();
         g_serviceKey = test::g_testServiceKey;
-        g_rtTransferLimits.connectSeconds = 2;
-        g_rtTransferLimits.totalSeconds = 2;
+        test::roomyTransferLimits();
         gf_authenticateRt();
         ASSERT_FALSE(g_rtTrafficClient.guid.empty());
     }
@@ -340,6 +339,7 @@ protected:
             gf_resetRtClient(*client);
         g_rtTrafficClient.resetOwnFields();
         g_rtTrafficClient.parked.clear();
+        test::defaultTransferLimits();
         ParkingRenewalTest::TearDown();
     }
 

@@ -7,6 +7,7 @@
 #include "traffic_client/rt_login.h"
 #include "traffic_client/rt_request.h"
 #include "traffic_client/service_key.h"
+#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,7 @@ TEST_F(ServiceTest, KeyIsFormEncodedAndNeverLoggedOrShown) {
 }
 
 TEST_F(ServiceTest, HangingLoginEndsWithinItsTimeOut) {
+    test::hangingServiceLimits();
     server.faults().add(emu::hangFault("/v4/auth"));
     gf_authenticateRt(); // returns: the total time-out ends the transfer
     EXPECT_TRUE(g_rtWeatherClient.guid.empty());
@@ -270,7 +272,7 @@ protected:
     void TearDown() override {
         gf_resetRtClients();
         g_rtProfessional.store(false);
-        ::unsetenv(g_serviceUrlVariable);
+        win32::unsetEnvironment(g_serviceUrlVariable);
         test::FolderTest::TearDown();
     }
 };
@@ -280,7 +282,7 @@ TEST_P(FixedLoginTest, ReadsTheAnswer) {
     emu::Emulator emulator;
     emulator.add(std::make_unique<FixedAnswer>("/v4/auth", GetParam().answer));
     emulator.start();
-    ::setenv(g_serviceUrlVariable, emulator.url("").c_str(), 1);
+    win32::setEnvironment(g_serviceUrlVariable, emulator.url("").c_str());
     g_serviceKey = "KEY";
     gf_authenticateRt();
     EXPECT_EQ(!g_rtWeatherClient.guid.empty(), GetParam().loggedIn);

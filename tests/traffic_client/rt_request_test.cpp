@@ -1,6 +1,7 @@
 #include "support/service_fixture.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_request.h"
+#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST_F(ServiceTest, RequestFrameOutcomes) {
     EXPECT_FALSE(slot);
     g_rtTransferLimits.maxAnswerBytes = 64u << 20;
 
-    ::unsetenv(g_serviceUrlVariable);
+    win32::unsetEnvironment(g_serviceUrlVariable);
     EXPECT_EQ(gf_postRtRequest(slot, "/v4/auth", "license=x", answer, error), RtTransfer::failed);
     EXPECT_EQ(error, "the environment variable ORVL_SERVICE_URL is not set");
 }

@@ -242,7 +242,7 @@ TEST_F(TrafficReaderTest, AStopAbandonsARequestTheServiceHangsOn) {
         gf_stopTrafficReader();
         stopped.store(true);
     });
-    EXPECT_TRUE(waitFor([&stopped] { return stopped.load(); }, 10.0));
+    EXPECT_TRUE(waitFor([&stopped] { return stopped.load(); }));
     EXPECT_EQ(g_readerError.load(), 0);
     EXPECT_NE(test::logText().find("buffer traffic code_t: abandoned, the reader stops"), std::string::npos)
         << test::logText();

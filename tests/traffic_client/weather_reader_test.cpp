@@ -236,6 +236,9 @@ void PrintTo(const TransportCase& c, std::ostream* out) {
 class WeatherTransportTest : public WeatherLoopTest, public ::testing::WithParamInterface<TransportCase> {};
 
 TEST_P(WeatherTransportTest, LogsAndGoesOn) {
+    // A hang outlasts the request's limit only when that is short.
+    if (GetParam().fault.hang)
+        test::hangingServiceLimits();
     server.faults().add(GetParam().fault);
     start();
     ASSERT_TRUE(waitFor([this] { return count(GetParam().fault.path.c_str()) >= 2; }));

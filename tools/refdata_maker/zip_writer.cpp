@@ -2,6 +2,7 @@
 #include "reference_data.h"
 
 #include "core/file_utils.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <zip.h>
@@ -20,7 +21,7 @@ struct ZipDiscard {
 
 void writeZip(const std::filesystem::path& zipPath, const std::string& entryName, const std::string& content) {
     int error = 0;
-    std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(win32::textFromPath(zipPath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive)
         throw std::runtime_error(fmt::format("{}: zip_open failed ({})", zipPath.string(), error));
     // The buffer stays alive until zip_close below has written it.

@@ -1,6 +1,7 @@
 #include "platform/simconnect/scenario.h"
 
 #include "platform/simconnect/world.h"
+#include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -97,7 +98,7 @@ private:
 };
 
 std::filesystem::path lf_resolve(const std::filesystem::path& folder, const std::string& path) {
-    const std::filesystem::path given(path);
+    const std::filesystem::path given = win32::pathFromText(path);
     return given.is_absolute() ? given : folder / given;
 }
 

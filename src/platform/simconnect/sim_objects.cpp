@@ -3,6 +3,7 @@
 #include "platform/simconnect/simulator.h"
 
 #include "platform/simconnect/text.h"
+#include "platform/win32/path_text.h"
 
 #include <pugixml.hpp>
 
@@ -18,7 +19,7 @@ constexpr double kDegree = 3.141592653589793 / 180.0;
 // file cannot be read or holds no flight plan. A plan named without its
 // extension is found with ".pln" added, as the simulator does.
 bool lf_readFlightPlan(const std::string& path, RecordedFlightPlan& plan) {
-    std::filesystem::path file(path);
+    std::filesystem::path file = win32::pathFromText(path);
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
         file += ".pln";

@@ -1,6 +1,7 @@
 // Which simulator the client API talks to: the one a test installed, or one
 // started from the scenario file that ORVL_SIM_SCENARIO names.
 #include "platform/simconnect/simulator.h"
+#include "platform/win32/environment.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -49,8 +50,8 @@ std::shared_ptr<Simulator> gf_currentSimulator(bool startFromEnvironment) {
     std::scoped_lock lock(s_registryMutex);
     if (s_simulator || !startFromEnvironment)
         return s_simulator;
-    const char* file = std::getenv("ORVL_SIM_SCENARIO");
-    if (file == nullptr || *file == '\0')
+    const std::filesystem::path file = win32::environmentPath("ORVL_SIM_SCENARIO");
+    if (file.empty())
         return nullptr;
     try {
         s_simulator = std::make_shared<Simulator>(gf_loadScenario(file), std::make_shared<SteadySimClock>());

@@ -3,6 +3,7 @@
 // from their declarations in simconnect.h.
 #include "platform/simconnect/simconnect.h"
 
+#include "platform/simconnect/client_library.h"
 #include "platform/simconnect/simulator.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ HRESULT SIMCONNECT_CALL SimConnect_Open(HANDLE* phSimConnect, const char* szName
                                         DWORD) {
     if (phSimConnect == nullptr)
         return E_INVALIDARG;
+    if (!simconnect::gf_clientLibraryProblem().empty())
+        return E_FAIL;
     const auto simulator = gf_currentSimulator(true);
     if (!simulator)
         return E_FAIL;

@@ -166,4 +166,10 @@ void gf_uninstallSimulator();
 // Null when the simulator is not running.
 std::shared_ptr<Simulator> gf_currentSimulator(bool startFromEnvironment = false);
 
+// Makes the client library unusable, as a missing SimConnect.dll makes it on
+// Windows: every SimConnect_Open fails, the simulator running or not, and
+// gf_clientLibraryProblem (client_library.h) answers the text. An empty
+// text ends it. For the tests of the link's waiting.
+void gf_setClientLibraryProblem(std::string problem);
+
 } // namespace simconnect

@@ -3,9 +3,8 @@
 //
 // The model (controls, position, topmost) is the truth; a back end with real
 // widgets follows it on the GUI thread. The GUI thread waits for its events
-// in the back end's wait(), which also returns when the wake pipe is written:
-// every cross-thread post writes one byte to it, and so does the signal
-// handler, which may do nothing else.
+// in the back end's wait(), which also returns when another thread (or the
+// system's close request) wakes it (wake.h).
 #pragma once
 
 #include "platform/ui/ui.h"
@@ -33,7 +32,7 @@ public:
     virtual ~BackendImpl() = default;
     virtual Backend kind() const = 0;
     // Creates and shows the window. wakeFd is the read end of the wake pipe,
-    // to be watched by wait().
+    // to be watched by wait(); -1 on Windows, where the wake-up is posted.
     virtual bool create(const WindowSpec& shape, int wakeFd) = 0;
     virtual void destroy() = 0;
     // Makes the widget of a new control (a copy of its record).
@@ -44,7 +43,7 @@ public:
     virtual void invalidate(const Rect& rect) = 0;
     virtual void applyTopmost(bool topmost) = 0;
     virtual void applyPosition(Point position) = 0;
-    // Blocks until the wake pipe is readable or the toolkit had events, and
+    // Blocks until the GUI thread is woken or the toolkit had events, and
     // handles the toolkit's events (which may call back into the layer).
     virtual void wait() = 0;
     // Paints pending invalidations now (the headless back end records).
@@ -52,8 +51,12 @@ public:
 };
 
 std::unique_ptr<BackendImpl> makeHeadlessBackend();
-// Null when no display can be opened.
-std::unique_ptr<BackendImpl> makeFltkBackend();
+// The platform's back end with a real window: FLTK on Linux, Win32 on
+// Windows (each defined by its own file). Null when no window can be made
+// (no display).
+std::unique_ptr<BackendImpl> makeWindowedBackend();
+// Which of the two that is.
+Backend windowedBackend();
 
 // Calls back from the back ends into the layer, on the GUI thread.
 void runPaint(Painter& painter);

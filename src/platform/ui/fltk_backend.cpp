@@ -295,7 +295,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<detail::BackendImpl> detail::makeFltkBackend() {
+Backend detail::windowedBackend() {
+    return Backend::fltk;
+}
+
+std::unique_ptr<detail::BackendImpl> detail::makeWindowedBackend() {
     static bool opened = false;
     if (!opened) {
         // FLTK ends the process when it cannot open the display, so try

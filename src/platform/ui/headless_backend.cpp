@@ -4,10 +4,9 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/wake.h"
 
-#include <cerrno>
 #include <mutex>
-#include <poll.h>
 
 namespace ui {
 
@@ -54,11 +53,7 @@ public:
     void invalidate(const Rect&) override { m_paintPending = true; }
     void applyTopmost(bool) override {}
     void applyPosition(Point) override {}
-    void wait() override {
-        pollfd fd{m_wakeFd, POLLIN, 0};
-        while (m_wakeFd >= 0 && ::poll(&fd, 1, -1) < 0 && errno == EINTR) {
-        }
-    }
+    void wait() override { detail::waitForWake(m_wakeFd); }
     void flushPaint() override {
         if (!m_paintPending)
             return;

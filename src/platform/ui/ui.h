@@ -7,9 +7,10 @@
 // button, an edit box with its own Enter handler); painting with filled
 // rectangles, lines and UTF-8 text in a colour at a top-left point.
 //
-// Two back ends share one model of the window: FLTK when a display can be
-// opened, and a headless one (tests, machines without a display) that keeps
-// the same control state and records what the paint handler draws.
+// The back ends share one model of the window: the platform's own window
+// (FLTK on Linux, Win32 on Windows) when one can be opened, and a headless
+// one (tests, machines without a display) that keeps the same control state
+// and records what the paint handler draws.
 //
 // Threads: the thread that creates the window is the GUI thread; it runs the
 // message loop and every handler. Everything marked "any thread" stores into
@@ -90,15 +91,17 @@ struct WindowSpec {
     Colour background = 0; // shown until the first paint
 };
 
-enum class Backend { automatic, fltk, headless };
+enum class Backend { automatic, fltk, win32, headless };
 
 using ControlHandle = void*;
 
 // ---- GUI thread ----
 
 // Creates and shows the main window and runs the create handler. automatic
-// picks FLTK when a display can be opened and ORVL_UI is not "headless".
-// False when the window could not be created (or one exists already).
+// picks the platform's window (FLTK on Linux, Win32 on Windows) when one can
+// be opened and ORVL_UI is not "headless". False when the window could not
+// be created (or one exists already); fltk and win32 only on their own
+// platform.
 bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend backend = Backend::automatic);
 // Runs the message loop until postQuit; answers the quit code.
 int runMessageLoop();
@@ -148,7 +151,9 @@ Point windowPosition();
 void moveWindow(Point position);
 
 // SIGINT and SIGTERM become a close request, so the program leaves through
-// its own exit sequence. Call once, from the GUI thread.
+// its own exit sequence; on Windows, so do the console's Ctrl+C, Ctrl+Break
+// and close button, where the program has a console. Call once, from the GUI
+// thread.
 void installSignalHandlers();
 
 } // namespace ui

@@ -1,18 +1,16 @@
 // The back-end-neutral half of the window layer: the model of the window and
-// its controls, the queue of changes for the GUI thread, the wake pipe and
-// the message loop.
+// its controls, the queue of changes for the GUI thread and the message
+// loop. How the GUI thread is woken is the platform's (wake.h).
 
 #include "platform/ui/backend.h"
+#include "platform/ui/wake.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -54,49 +52,6 @@ Layer& lf_layer() {
     return layer;
 }
 
-// The wake pipe, made once and kept for the process's life so that the
-// signal handler can always write to it.
-// Lock-free atomics, so the signal handler may touch them.
-int g_wakeRead = -1;
-std::atomic<int> g_wakeWrite{-1};
-std::atomic<bool> g_closeSignalled{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
-
-void lf_makeWakePipe() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        int fds[2];
-        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-            g_wakeRead = fds[0];
-            g_wakeWrite.store(fds[1]);
-        }
-    });
-}
-
-void lf_wake() {
-    const int fd = g_wakeWrite.load();
-    if (fd >= 0) {
-        const char byte = 'w';
-        // A full pipe already guarantees a wake-up; the result is of no use.
-        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
-    }
-}
-
-void lf_drainWakePipe() {
-    char buffer[256];
-    while (g_wakeRead >= 0 && ::read(g_wakeRead, buffer, sizeof buffer) > 0) {
-    }
-}
-
-extern "C" void lf_onCloseSignal(int) {
-    g_closeSignalled.store(true);
-    const int fd = g_wakeWrite.load();
-    if (fd >= 0) {
-        const char byte = 's';
-        [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
-    }
-}
-
 // Queues an event for the GUI thread; the caller holds the layer's mutex.
 void lf_queueLocked(Layer& layer, QueuedEvent event) {
     layer.queue.push_back(event);
@@ -129,7 +84,7 @@ void lf_changeControl(std::uint16_t id, Change change) {
     if (direct)
         layer.backend->syncControl(copy);
     else
-        lf_wake();
+        detail::wake();
 }
 
 ControlHandle lf_addControl(detail::ControlRecord record) {
@@ -252,17 +207,17 @@ bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend 
     Layer& layer = lf_layer();
     if (layer.exists.load())
         return false;
-    lf_makeWakePipe();
+    detail::makeWake();
     if (backend == Backend::automatic) {
         const char* choice = std::getenv("ORVL_UI");
-        backend = (choice && std::strcmp(choice, "headless") == 0) ? Backend::headless : Backend::fltk;
-        if (backend == Backend::fltk) {
-            layer.backend = detail::makeFltkBackend();
-            if (!layer.backend)
-                backend = Backend::headless;
-        }
-    } else if (backend == Backend::fltk) {
-        layer.backend = detail::makeFltkBackend();
+        if (!choice || std::strcmp(choice, "headless") != 0)
+            layer.backend = detail::makeWindowedBackend();
+        if (!layer.backend)
+            backend = Backend::headless;
+    } else if (backend != Backend::headless) {
+        // The other platform's back end is not built here.
+        if (backend == detail::windowedBackend())
+            layer.backend = detail::makeWindowedBackend();
         if (!layer.backend)
             return false;
     }
@@ -280,7 +235,7 @@ bool createMainWindow(const WindowSpec& shape, WindowHandlers handlers, Backend 
     }
     layer.quit.store(false);
     layer.handlers = std::move(handlers);
-    if (!layer.backend->create(shape, g_wakeRead)) {
+    if (!layer.backend->create(shape, detail::wakeDescriptor())) {
         layer.backend.reset();
         layer.handlers = {};
         return false;
@@ -295,8 +250,8 @@ bool processPending() {
     Layer& layer = lf_layer();
     if (!lf_onGuiThread(layer))
         return layer.quit.load();
-    lf_drainWakePipe();
-    if (g_closeSignalled.exchange(false))
+    detail::drainWake();
+    if (detail::takeCloseSignal())
         detail::runClose();
     // A quit ends the loop only after what was posted before it: the flag is
     // read before a drain, so a quit seen then has all earlier posts queued,
@@ -379,7 +334,7 @@ void postMessage(std::uint32_t message) {
             return;
         lf_queueLocked(layer, {QueuedEvent::Kind::appMessage, message, {}, 0});
     }
-    lf_wake();
+    detail::wake();
 }
 
 void postQuit(int code) {
@@ -389,7 +344,7 @@ void postQuit(int code) {
         layer.quitCode = code;
     }
     layer.quit.store(true);
-    lf_wake();
+    detail::wake();
 }
 
 void requestClose() {
@@ -400,7 +355,7 @@ void requestClose() {
             return;
         lf_queueLocked(layer, {QueuedEvent::Kind::close, 0, {}, 0});
     }
-    lf_wake();
+    detail::wake();
 }
 
 void invalidate(const Rect& rect) {
@@ -421,7 +376,7 @@ void invalidate(const Rect& rect) {
     if (direct)
         layer.backend->invalidate(rect);
     else
-        lf_wake();
+        detail::wake();
 }
 
 bool hasControl(std::uint16_t id) {
@@ -495,7 +450,7 @@ void lf_changeWindow(QueuedEvent::Kind kind, Apply apply) {
             lf_queueLocked(layer, {kind, 0, {}, 0});
     }
     if (!direct) {
-        lf_wake();
+        detail::wake();
         return;
     }
     if (kind == QueuedEvent::Kind::topmost)
@@ -527,13 +482,7 @@ void moveWindow(Point position) {
 }
 
 void installSignalHandlers() {
-    lf_makeWakePipe();
-    struct sigaction action {};
-    action.sa_handler = lf_onCloseSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    detail::installCloseSignals();
 }
 
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "platform/win32/named_mutex.h"
+#include "platform/win32/path_text.h"
 #include "platform/win32/shell_folders.h"
 
 #include <cerrno>
@@ -52,6 +53,14 @@ MutexOutcome NamedMutex::create(const std::string& name) {
     }
     m_fd = fd;
     return MutexOutcome::created;
+}
+
+std::string NamedMutex::holderName() const {
+    return textFromPath(m_lockFile);
+}
+
+bool NamedMutex::held() const {
+    return m_fd >= 0;
 }
 
 void NamedMutex::release() {

@@ -1,18 +1,17 @@
 #include "platform/win32/shell_folders.h"
-
-#include <cstdlib>
+#include "platform/win32/environment.h"
 
 namespace win32 {
 namespace {
 
 std::filesystem::path lf_fromEnvironment(const char* overrideName, const char* xdgName,
                                          const char* homeRelative) {
-    if (const char* v = std::getenv(overrideName); v && *v)
+    if (auto v = environmentPath(overrideName); !v.empty())
         return v;
-    if (const char* v = std::getenv(xdgName); v && *v)
+    if (auto v = environmentPath(xdgName); !v.empty())
         return v;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / homeRelative;
+    if (auto home = environmentPath("HOME"); !home.empty())
+        return home / homeRelative;
     return {};
 }
 

@@ -1,9 +1,10 @@
 // The Windows shell's special folders, as the program asks for them.
 //
-// On this platform the roaming application-data folder (CSIDL 26) is
-// $XDG_CONFIG_HOME or ~/.config and the local one (CSIDL 28) is
-// $XDG_DATA_HOME or ~/.local/share. ORVL_ROAMING_DIR and ORVL_LOCAL_DIR
-// override both, so tests and the demo never touch the real home folder.
+// On Windows the shell answers (SHGetFolderPathW). On Linux the roaming
+// application-data folder (CSIDL 26) is $XDG_CONFIG_HOME or ~/.config and the
+// local one (CSIDL 28) is $XDG_DATA_HOME or ~/.local/share. On both,
+// ORVL_ROAMING_DIR and ORVL_LOCAL_DIR override them, so tests and the demo
+// never touch the real folders.
 #pragma once
 
 #include <filesystem>

@@ -27,18 +27,18 @@ std::uint32_t MultiByteToWideChar(std::string_view in, std::u16string& out) {
         } else if ((b0 & 0xF8) == 0xF0) {
             len = 4, cp = b0 & 0x07, min = 0x10000;
         } else {
-            return ERROR_NO_UNICODE_TRANSLATION;
+            return kNoUnicodeTranslation;
         }
         if (n - i < len)
-            return ERROR_NO_UNICODE_TRANSLATION;
+            return kNoUnicodeTranslation;
         for (std::size_t k = 1; k < len; ++k) {
             const unsigned char b = p[i + k];
             if ((b & 0xC0) != 0x80)
-                return ERROR_NO_UNICODE_TRANSLATION;
+                return kNoUnicodeTranslation;
             cp = (cp << 6) | (b & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return ERROR_NO_UNICODE_TRANSLATION;
+            return kNoUnicodeTranslation;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -66,13 +66,13 @@ std::uint32_t WideCharToMultiByte(std::u16string_view in, std::string& out) {
         }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
             if (i + 1 >= n || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF) {
-                result = ERROR_NO_UNICODE_TRANSLATION;
+                result = kNoUnicodeTranslation;
                 break;
             }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            result = ERROR_NO_UNICODE_TRANSLATION;
+            result = kNoUnicodeTranslation;
             break;
         }
         if (cp < 0x800) {

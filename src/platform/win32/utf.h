@@ -12,7 +12,8 @@
 
 namespace win32 {
 
-inline constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
+// Windows' ERROR_NO_UNICODE_TRANSLATION (whose name the system headers take).
+inline constexpr std::uint32_t kNoUnicodeTranslation = 1113;
 
 // A failed conversion: the Windows error code and the direction
 // (0 UTF-8 to UTF-16, 1 UTF-16 to UTF-8).

@@ -63,7 +63,7 @@ bool logHas(std::string_view text) {
 }
 
 std::size_t requestCount(DownloadServer& server, const std::string& path, std::size_t expected) {
-    for (int i = 0; i < 200 && server.requests().count(path) < expected; ++i)
+    for (int i = 0; i < 6000 && server.requests().count(path) < expected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return server.requests().count(path);
 }

@@ -1,4 +1,5 @@
 #include "program_run.h"
+#include "shell_test.h"
 
 #include "../../core/support/data_base_text.h"
 #include "core/airports.h"
@@ -12,6 +13,8 @@
 #include "platform/simconnect/sim_clock.h"
 #include "platform/simconnect/simulator.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/environment.h"
+#include "platform/win32/path_text.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/start_up.h"
@@ -87,11 +90,12 @@ void lf_writeLiveries(const fs::path& packages) {
 void lf_installSimulator(const fs::path& packages) {
     const fs::path file = fs::current_path().parent_path() / "simulator.json";
     writeFile(file, fmt::format(R"({{"simulator": 2020, "ground_elevation_ft": -11,
-                                    "packages": "{}", "running": true,
+                                    "packages": {}, "running": true,
                                     "user": {{"title": "Cessna Skyhawk Asobo", "atc_model": "C172",
                                               "atc_id": "PH-DEM", "lat": 52.3105, "lon": 4.7683,
                                               "heading_deg": 240, "on_ground": true}}}})",
-                                (packages / "Community").string()));
+                                // A JSON text: a Windows path's backslashes escaped.
+                                nlohmann::json(win32::textFromPath(packages / "Community")).dump()));
     simconnect::gf_installSimulator(simconnect::gf_loadScenario(file),
                                     std::make_shared<simconnect::SteadySimClock>());
 }
@@ -120,37 +124,7 @@ void lf_layOutProgramFolder(const fs::path& packages) {
 
 } // namespace
 
-void ProgramRunTest::SetUp() {
-    // The entry joins every thread of the program before it returns, but
-    // one that did not end in time is left to the end of the process; in a
-    // test binary run whole, an earlier test's may still be winding down.
-    // These tests count start-up threads, so they begin without any.
-    ASSERT_TRUE(waitFor([] { return threadsNamed("StartUp") == 0; }, std::chrono::seconds(30)))
-        << "a start-up thread of an earlier test still runs";
-    const fs::path packages = folders.root() / "packages";
-    lf_layOutProgramFolder(packages);
-    lf_writeLiveries(packages);
-    lf_installSimulator(packages);
-    downloads.put("release/version.json", "10.7.1\r\n");
-    downloads.put("dbase.zip", zipBytes({{"dbase.xml", dataBaseText("")}}));
-    ::setenv("ORVL_UI", "headless", 1);
-    gf_resetStatusWindow();
-    // The pauses of the exit sequence, short: the link still gets a few
-    // frames to send the removals.
-    g_exitTimings = ExitTimings{50ms, 10ms, 300ms, 10ms, 10ms, 61, 20ms};
-}
-
-void ProgramRunTest::TearDown() {
-    if (m_program.joinable() && !m_returned.load()) {
-        close();
-        if (!finish(60s)) {
-            // Its threads would hold every later test up: end here.
-            ADD_FAILURE() << "the program did not end after a close";
-            std::fprintf(stderr, "%s\n", logText().c_str());
-            std::abort();
-        }
-    }
-    // What a process end would have done, and the state a run leaves.
+void clearRunState() {
     g_simClientThread = std::jthread();
     g_startUpThread = std::jthread();
     gf_stopWeatherReader();
@@ -171,6 +145,43 @@ void ProgramRunTest::TearDown() {
     endExit();
     g_exitTimings = ExitTimings{};
     g_trafficRunWaits = TrafficRunWaits{};
+}
+
+void ProgramRunTest::SetUp() {
+    // The entry joins every thread of the program before it returns, but
+    // one that did not end in time is left to the end of the process; in a
+    // test binary run whole, an earlier test's may still be winding down.
+    // These tests count start-up threads, so they begin without any.
+    ASSERT_TRUE(waitFor([] { return threadsNamed("StartUp") == 0; }, std::chrono::seconds(30)))
+        << "a start-up thread of an earlier test still runs";
+    // A stop flag left raised by an earlier run abandons this run's first
+    // request.
+    clearRunState();
+    const fs::path packages = folders.root() / "packages";
+    lf_layOutProgramFolder(packages);
+    lf_writeLiveries(packages);
+    lf_installSimulator(packages);
+    downloads.put("release/version.json", "10.7.1\r\n");
+    downloads.put("dbase.zip", zipBytes({{"dbase.xml", dataBaseText("")}}));
+    win32::setEnvironment("ORVL_UI", "headless");
+    ownInstanceMutex();
+    gf_resetStatusWindow();
+    // The pauses of the exit sequence, short: the link still gets a few
+    // frames to send the removals.
+    g_exitTimings = ExitTimings{50ms, 10ms, 300ms, 10ms, 10ms, 61, 20ms};
+}
+
+void ProgramRunTest::TearDown() {
+    if (m_program.joinable() && !m_returned.load()) {
+        close();
+        if (!finish(60s)) {
+            // Its threads would hold every later test up: end here.
+            ADD_FAILURE() << "the program did not end after a close";
+            std::fprintf(stderr, "%s\n", logText().c_str());
+            std::abort();
+        }
+    }
+    clearRunState();
     FolderTest::TearDown();
 }
 

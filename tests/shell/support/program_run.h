@@ -28,6 +28,13 @@ namespace test {
 // test key as a professional one; a poll every second.
 nlohmann::json programScenario();
 
+// What a process end would have done: clears the state a run of the
+// program leaves (its threads, the readers' raised stop flags, the link, the
+// traffic, the reference data, the exit flags and pauses). A test that runs
+// wWinMain calls it as it ends, so that no later test of the same process
+// meets that run; ProgramRunTest also calls it as it starts.
+void clearRunState();
+
 class ProgramRunTest : public FolderTest {
 protected:
     void SetUp() override;

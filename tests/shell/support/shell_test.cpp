@@ -7,10 +7,12 @@
 #include "core/time_utils.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "platform/win32/files.h"
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/status_window.h"
 #include "support/message_text.h"
+#include "support/process_limits.h"
 #include "traffic/park_airport.h"
 #include "traffic_client/rt_client.h"
 
@@ -51,6 +53,13 @@ void lf_clearWindowLeftovers() {
 
 } // namespace
 
+void ownInstanceMutex() {
+    if (!onWindows())
+        return;
+    static const std::string own = fmt::format("{}.test{}", g_instanceMutexName, win32::processId());
+    g_instanceMutexName = own;
+}
+
 void ShellTest::SetUp() {
     ASSERT_TRUE(gf_createDataFolder());
     gf_openLog();
@@ -77,7 +86,12 @@ void ShellTest::TearDown() {
 }
 
 std::optional<ExitRequest> ShellTest::exitRequest() {
-    for (int i = 0; i < 100 && !s_exitSeen.load(); ++i)
+    // A second's look for a request that may come from another thread; one
+    // that took the exit flag has started the exit thread, which is waited
+    // for as long as a busy machine may take to run it.
+    for (int i = 0; i < 100 && !s_exitSeen.load() && g_exitInProgress.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && !s_exitSeen.load() && g_exitInProgress.load() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!s_exitSeen.load())
         return std::nullopt;

@@ -13,6 +13,12 @@
 
 namespace test {
 
+// On Windows, gives this test process a single-instance mutex of its own,
+// for a test that runs the whole program (wWinMain): there a named mutex is
+// one for the whole session, and the tests run side by side. (On Linux its
+// lock file is in each test's own local folder already, under its real name.)
+void ownInstanceMutex();
+
 struct ExitRequest {
     ExitReason reason = ExitReason::notYetSet;
     std::uint32_t delay = 0;
@@ -23,8 +29,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The exit requested since the test began, waiting a little for the
-    // exit thread to report it; nullopt when none came.
+    // The exit requested since the test began, waiting for the exit thread
+    // to report it; nullopt when none came within a second.
     static std::optional<ExitRequest> exitRequest();
     // The information and the error text of the message line.
     static std::string information();

@@ -104,7 +104,7 @@ std::vector<SimEvent> LinkTest::takeEvents() {
 
 std::vector<ExitRequest> LinkTest::exitRequests(std::size_t count) {
     std::unique_lock lock(l_exitMutex);
-    l_exitWake.wait_for(lock, std::chrono::seconds(1), [count] { return l_exits.size() >= count; });
+    l_exitWake.wait_for(lock, std::chrono::seconds(60), [count] { return l_exits.size() >= count; });
     return l_exits;
 }
 

@@ -53,7 +53,8 @@ protected:
     void run(double seconds, double step = 0.01);
     // The SimEvents posted since the last call.
     std::vector<SimEvent> takeEvents();
-    // The exit requests made so far; waits up to a second for count of them.
+    // The exit requests made so far; waits for count of them (a minute at
+    // most: the exit thread may be slow to start on a busy machine).
     std::vector<ExitRequest> exitRequests(std::size_t count = 0);
     // A user state and on-ground answer have arrived: the user position is
     // valid and the user's object id known.
@@ -69,8 +70,10 @@ protected:
 };
 
 // Polls the condition every millisecond until it holds or the time is up.
+// The default bounds only a test whose condition never comes: no measure of
+// anything, long enough for any busy machine.
 bool gf_waitFor(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
 // A creation at a position near the user, on the ground.
 CreationRequest gf_creation(const std::string& title, const std::string& callsign, std::uint32_t hexId);

@@ -26,11 +26,9 @@ void ServiceTest::SetUp() {
     gf_resetTraffic();
     gf_resetStatusWindow();
     g_serviceKey = g_testServiceKey;
-    // The shortest limits the whole-second time-outs allow (0 is none), so
-    // the hanging-service cases end quickly.
-    g_rtTransferLimits.connectSeconds = 2;
-    g_rtTransferLimits.totalSeconds = 1;
-    g_rtTransferLimits.logoutSeconds = 1;
+    // A request the service answers is never cut short by a busy machine;
+    // the tests of a hanging service shorten the limits themselves.
+    roomyTransferLimits();
     g_loginRefusalWaitMs = 20;
     // The shortest pauses the service may prescribe. A failed login pauses
     // for the interval an earlier login left, so every test starts from the
