@@ -360,19 +360,24 @@ void lf_prepareCatchUp(LiveAircraft& aircraft, const LiveTrafficRecord& record, 
 }
 
 // How a report is taken: as it comes; after stale repeats of a position
-// (its progress counts from the stop); or as the first of a run of reports
+// (its progress counts from the stop); as the first of a run of reports
 // beyond the aircraft's reach that moved on (the same, from the last report
-// taken, and the standing samples queued while the run went on go).
-enum class Taking { Report, AfterStaleRepeats, RunFirst };
+// taken, and the standing samples queued while the run went on go); or as
+// the report that showed the run moved on.
+enum class Taking { Report, AfterStaleRepeats, RunFirst, RunLast };
 
 // The report after the judgement of its position: the time and motion
 // filters, the identity, and the sample.
 void lf_takeJudged(LiveAircraft& aircraft, LiveTrafficRecord& record, Taking taking) {
-    if (taking != Taking::Report)
+    const bool catchUp = taking == Taking::AfterStaleRepeats || taking == Taking::RunFirst;
+    if (catchUp)
         lf_prepareCatchUp(aircraft, record, taking == Taking::RunFirst);
-    const ReportNews news = aircraft.samples.empty()
-                                ? ReportNews::New
-                                : lf_reportNews(aircraft, record, taking != Taking::Report);
+    // A taxiing aircraft's run showed its pace (at a stand and in a
+    // push-back the phase's own tests judge the reports).
+    const bool shownByRun = (taking == Taking::RunFirst || taking == Taking::RunLast) &&
+                            (aircraft.phase == PHASE_TAXI || aircraft.phase == PHASE_NEW);
+    const ReportNews news =
+        aircraft.samples.empty() ? ReportNews::New : lf_reportNews(aircraft, record, catchUp, shownByRun);
     if (news != ReportNews::Jump)
         gf_noteReportedPosition(aircraft, record);
     if (news != ReportNews::New)
@@ -417,7 +422,8 @@ bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& reported)
         // showed where the aircraft went).
         LiveTrafficRecord first = gf_runFirstRecord(aircraft, record);
         lf_takeJudged(aircraft, first, Taking::RunFirst);
-        move = GroundMove::Reached;
+        lf_takeJudged(aircraft, record, Taking::RunLast);
+        return true;
     }
     if (move == GroundMove::Hop)
         lf_standThrough(aircraft, record);

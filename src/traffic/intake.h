@@ -77,9 +77,14 @@ bool lf_takeSampleFor(LiveAircraft& aircraft, const LiveTrafficRecord& record);
 // left out, or one its positions contradict, is replaced by the one the
 // positions show first (lf_judgeMotion), so the record is changed.
 // afterStaleRepeats: the record leaves stale repeats of the last report's
-// position (lf_judgeGroundMove).
+// position (lf_judgeGroundMove). shownByRun: the record is of a run of
+// positions beyond the taxiing aircraft's reach that moved on together (its
+// first, or the one that showed the move): the run showed how fast the
+// aircraft went, and on the ground only a pace no aircraft reaches there is
+// a jump.
 enum class ReportNews { New, Known, Jump };
-ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats);
+ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats,
+                         bool shownByRun);
 // Takes an airborne reading back to the ground where the aircraft was last
 // reported on the ground and its positions show it not fast enough to fly.
 void lf_groundAltitudeGlitch(const LiveAircraft& aircraft, LiveTrafficRecord& record);

@@ -435,10 +435,12 @@ bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, dou
 // it: a position far off the last report (a glitch, or a run of them) is not
 // taken, and a stop the program made never locks a moving aircraft out. A
 // position that falls behind is taken: positions that stall and then catch
-// up are common, and the next report sets the speed right again. In the air
-// the two reported speeds are compared.
+// up are common, and the next report sets the speed right again. A run of
+// positions that moved on together showed the pace itself (a take-off roll
+// whose feed stalls, seen as hops from a taxi's pace). In the air the two
+// reported speeds are compared.
 static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord& record, double progressKt,
-                          double elapsed, double lastSpeed) {
+                          double elapsed, double lastSpeed, bool shownByRun) {
     if (!aircraft.lastReportSpeedKnown)
         return false;
     if (!record.airborne && !aircraft.lastReportAirborne) {
@@ -447,7 +449,7 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
         // In a take-off or landing roll the speed changes fast and the
         // positions stall and catch up; only a position no aircraft on the
         // ground can reach is refused there.
-        if (aircraft.takeOffRoll || aircraft.landingRoll)
+        if (aircraft.takeOffRoll || aircraft.landingRoll || shownByRun)
             return false;
         return progressKt > kJumpFactor * lastSpeed + kJumpMarginKt + kSpeedChangeKtPerSecond * elapsed;
     }
@@ -456,7 +458,8 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
            (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0);
 }
 
-ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats) {
+ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats,
+                         bool shownByRun) {
     const TrafficSample& last = aircraft.samples.back();
     const double elapsed = record.time - aircraft.lastTime;
     // After stale repeats of a position the progress spans them.
@@ -468,7 +471,7 @@ ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record
     const bool derived = lf_judgeMotion(aircraft, record, since, progress);
     const double speed = record.groundSpeed;
     const double lastSpeed = afterStaleRepeats ? aircraft.speedBeforeRepeats : aircraft.lastReportSpeed;
-    if (lf_speedJumps(aircraft, record, progress, span, lastSpeed))
+    if (lf_speedJumps(aircraft, record, progress, span, lastSpeed, shownByRun))
         return ReportNews::Jump;
     if (aircraft.extrapolation > 0)
         return ReportNews::New;

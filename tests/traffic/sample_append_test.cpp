@@ -364,6 +364,73 @@ TEST_F(RecordedTaxiTest, RollWithoutVelocitiesTakesOffWithItsFirstAirborneReport
     EXPECT_DOUBLE_EQ(aircraft.samples.back().groundSpeed, 156.0);
 }
 
+// Recorded reports of a take-off from a taxiway's end (ENT57BW, Zurich),
+// positions only, a report a second, the feed stalling for up to four
+// seconds and catching up: offsets west (negative east) and north of where
+// the aircraft taxied in metres, by second, and the altitude above the
+// field in feet once airborne (0 on the ground).
+struct RecordedReport {
+    int second;
+    double east;
+    double north;
+    double airborneFeet;
+};
+constexpr RecordedReport kStallingTakeOff[] = {
+    {0, 0, 0, 0},          {1, 0, 0, 0},          {2, 0, 0, 0},          {3, 0, 0, 0},
+    {4, -26, 0, 0},        {5, -26, 0, 0},        {6, -39, 0, 0},        {7, -39, 0, 0},
+    {8, -65, 0, 0},        {9, -65, 0, 0},        {10, -116, 0, 0},      {11, -116, 0, 0},
+    {12, -116, 0, 0},      {13, -206, 0, 0},      {14, -233, 19, 0},     {15, -271, 19, 0},
+    {16, -271, 19, 0},     {17, -271, 19, 0},     {18, -374, 38, 0},     {19, -400, 38, 0},
+    {20, -400, 38, 0},     {21, -400, 38, 0},     {22, -400, 38, 0},     {23, -632, 57, 0},
+    {24, -646, 57, 0},     {25, -711, 57, 0},     {26, -761, 76, 0},     {27, -865, 76, 0},
+    {28, -929, 95, 0},     {29, -994, 95, 0},     {30, -1020, 95, 0},    {31, -1123, 115, 0},
+    {32, -1123, 115, 0},   {33, -1123, 115, 0},   {34, -1123, 115, 0},   {35, -1420, 134, 0},
+    {36, -1510, 152, 0},   {37, -1548, 152, 50},  {38, -1613, 172, 0},   {39, -1613, 172, 50},
+    {40, -1820, 191, 50},  {41, -1923, 192, 50},  {42, -2014, 208, 70},  {43, -2078, 207, 95},
+    {44, -2184, 229, 145}, {45, -2274, 229, 170}, {46, -2311, 249, 220}, {47, -2438, 249, 270},
+    {48, -2543, 269, 320}, {49, -2618, 265, 370}, {50, -2697, 284, 445}, {51, -2787, 286, 470},
+    {52, -2840, 286, 545}, {53, -2914, 306, 620}, {54, -3020, 306, 670}, {55, -3110, 322, 745},
+};
+
+// The report a poll at `second` gets: the service interpolates between the
+// recorded reports, so a stalled feed shows as hops from a taxi's pace.
+LiveTrafficRecord lf_polledTakeOff(double second) {
+    std::size_t next = 1;
+    while (next + 1 < std::size(kStallingTakeOff) && kStallingTakeOff[next].second < second)
+        ++next;
+    const RecordedReport& a = kStallingTakeOff[next - 1];
+    const RecordedReport& b = kStallingTakeOff[next];
+    const double f = std::clamp((second - a.second) / (b.second - a.second), 0.0, 1.0);
+    const LatLon north = test::offset(52.0, 4.0, 0.0, a.north + (b.north - a.north) * f);
+    const LatLon at = test::offset(north.lat, north.lon, 90.0, a.east + (b.east - a.east) * f);
+    const double feet = f < 0.5 ? a.airborneFeet : b.airborneFeet;
+    LiveTrafficRecord record =
+        test::liveRecord(0x484001, "KLM1", "B738", at.lat, at.lon, feet, 0.0, 1000.0 + second);
+    record.groundSpeedKnown = false;
+    record.groundSpeed = 0.0;
+    record.trackKnown = false;
+    record.dueTick = static_cast<std::uint32_t>(1000 + 100 * second);
+    return record;
+}
+
+TEST_F(RecordedTaxiTest, ATakeOffRollSeenThroughAStallingFeedLeavesTheGround) {
+    // Polled every 2 s at each tenth of a second: the roll's catch-ups are
+    // runs of positions beyond a taxi's reach, and the run that moved on
+    // showed the roll's pace. Refused as a speed jump from the taxi, it left
+    // the aircraft standing at the runway's end, and every airborne report
+    // after it a jump from there.
+    for (int tenths = 0; tenths < 20; ++tenths) {
+        SCOPED_TRACE(tenths);
+        test::resetTrafficRun(500);
+        LiveAircraft& aircraft = taxiing(13.0);
+        for (double second = 1.0 + 0.1 * tenths; second <= 55.0; second += 2.0)
+            gf_matchTrafficItem(lf_polledTakeOff(second));
+        ASSERT_FALSE(aircraft.samples.empty());
+        EXPECT_TRUE(aircraft.samples.back().airborne);
+        EXPECT_GT(along(aircraft.samples.back()), 2500.0);
+    }
+}
+
 TEST_F(RecordedTaxiTest, LandingRollWithAForwardFilledSpeedIsNoTakeOff) {
     // Slowing down by 3 kt/s from 110 kt while every report keeps the 104 kt
     // and the track of the touchdown: two reports at 43 kt or more are no
