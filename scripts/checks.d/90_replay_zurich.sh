@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
 # Replays three minutes of recorded real traffic at Zurich (landings, taxiing,
-# take-offs; tools/replay/sets/zurich_check.json) through the emulated
-# traffic service, the program and its embedded simulator in real time, and
-# compares what the simulator showed with the recording. Fails on any
-# anomaly (a lift-off without airborne reports, on the ground while airborne,
-# standing while the reports move, absent while reported, a jump) and when a
-# flight is shown for less than 90 % of its reported time or the position
-# errors pass the bounds below.
+# take-offs, an aircraft whose positions hop about its stand;
+# tools/replay/sets/zurich_check.json) through the emulated traffic service,
+# the program and its embedded simulator in real time, and compares what the
+# simulator showed with the recording. Fails when a limit of the set fails:
+# an anomaly (a lift-off without airborne reports, on the ground while
+# airborne, standing while the reports move, absent while reported, a jump),
+# a flight shown for less of its reported time or replayed more than 3 s
+# from the program's play-out delay, or position errors beyond the set's
+# bounds.
 #
 # Uses the release build (scripts/test.sh builds it before the checks; only
 # the three programs the replay runs are brought up to date here). Skipped
 # when the recording (../shared/realdata) is not there. About four and a half
-# minutes, three of them the replay in real time; it needs little of the
-# machine and holds on a loaded one, so CI runs it beside the sanitizer build.
-# Runs beside the builds.
+# minutes, three of them the replay in real time. scripts/test.sh runs it
+# after the builds and the tests, like the other checks, so that what loads
+# the machine meanwhile is known: --load N starts N busy loops beside the
+# replay, for as long as it runs (it must hold with one on every core:
+# --load "$(nproc)").
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+
+load=0
+while [ $# -gt 0 ]; do
+  case $1 in
+  --load)
+    load=${2:-}
+    shift 2 || true
+    ;;
+  *)
+    echo "usage: $0 [--load N]" >&2
+    exit 2
+    ;;
+  esac
+done
+if ! [[ $load =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [--load N]" >&2
+  exit 2
+fi
 
 # The recording: $ORVL_REALDATA, or shared/realdata in a folder above the
 # project (as the replay tool looks for it).
@@ -41,19 +63,25 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target orvl service_emulator refdata_maker
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+busy=()
+# The busy loops end with the check, however it ends; only they are ended,
+# by their own ids.
+finish() {
+  if [ ${#busy[@]} -gt 0 ]; then
+    kill "${busy[@]}" 2>/dev/null || true
+    wait "${busy[@]}" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
 # The report stays for a look after a failure (REPLAY_CHECK_OUT: elsewhere,
 # for runs side by side).
 out=${REPLAY_CHECK_OUT:-build/replay/check_zurich}
 rm -rf "$out"
-# The limits are those of the set, the ones the replay is aimed at (shown
-# 90 %, no anomaly, on the ground median 15 m and 95th percentile 60 m, in
-# the air 60 m and 250 m), but for the ground 95th percentile, which is held
-# to 100 m: on a loaded machine the aircraft keep less evenly to their
-# reports (about 25 m on an idle machine, 64 m on two cores shared with two
-# busy loops, the load under which this check must hold). The ground
-# errors are measured against the recording without its stale repeats and
-# hops, pooled over the flights whose ground positions are a track (SWR75C's
-# hop about its apron); see tools/replay/README.md.
+for ((i = 0; i < load; i++)); do
+  (while :; do :; done) &
+  busy+=($!)
+done
+# The limits are the set's own (tools/replay/README.md says what they hold).
 tools/replay/replay.py run --set tools/replay/sets/zurich_check.json --work "$work/run" --out "$out" \
-  --tail 45 --no-pictures --max-ground-p95 100
+  --tail 45 --no-pictures

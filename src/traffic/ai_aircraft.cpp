@@ -109,9 +109,9 @@ LiveAircraft::LiveAircraft(const TrafficSample& first, const AircraftBase& base,
     : AiAircraft(base, 0, 0.0, 0.0, 0.0, 0), lastTime(timeStamp), lastReportLatitude(first.latitude),
       lastReportLongitude(first.longitude), lastReportSpeed(first.groundSpeed), lastReportTrack(first.track),
       lastReportSpeedKnown(first.groundSpeedKnown), lastReportTrackKnown(first.trackKnown),
-      lastReportAirborne(first.airborne), positionSince(timeStamp), speedBeforeRepeats(first.groundSpeed),
-      seenLatitude(first.latitude), seenLongitude(first.longitude), seenSince(timeStamp),
-      repeatedUntil(timeStamp) {
+      lastReportAirborne(first.airborne), positionSince(timeStamp), positionDueTick(first.dueTick),
+      speedBeforeRepeats(first.groundSpeed), seenLatitude(first.latitude), seenLongitude(first.longitude),
+      seenSince(timeStamp), seenDueTick(first.dueTick), repeatedUntil(timeStamp) {
     samples.push_back(first);
 }
 

@@ -187,16 +187,57 @@ struct LiveAircraft : AiAircraft {
     bool lastReportTrackKnown = false;
     bool lastReportAirborne = false;
     // Feeds repeat a ground position until they have a newer one, so an
-    // aircraft seems to stand and then to jump ahead. The last accepted
-    // report's position: when it was first reported and the speed judged
-    // when it was taken. The latest reported position (accepted or not):
-    // when it was first reported and the time of its latest repeat.
+    // aircraft seems to stand and then to jump ahead, and on an apron its
+    // positions hop about (report_positions.cpp). The last accepted report's
+    // position: when it was first reported (and the due tick of that
+    // report) and the speed it was reached with. The latest reported
+    // position the aircraft can have reached (accepted or not): the same,
+    // when it was last reported, and the aircraft's pace and way to it from
+    // the position before (and to that one). The latest position the feed
+    // repeated (the stop; the same, and when last repeated), while it is
+    // current: the latest seen, or the one before it (a feed's position
+    // between it and the next). The run of positions beyond that reach: its
+    // first (with its time and due tick), its farthest from where the
+    // aircraft stood (and when), and the counts of its reports and of its
+    // steps (reports farther on than the farthest).
     double positionSince = 0.0;
+    std::int32_t positionDueTick = 0;
     double speedBeforeRepeats = 0.0;
     double seenLatitude = 0.0;
     double seenLongitude = 0.0;
     double seenSince = 0.0;
-    double repeatedUntil = 0.0;
+    std::int32_t seenDueTick = 0;
+    double repeatedUntil = 0.0; // its latest repeat, or report within the noise
+    double seenSpeed = 0.0;     // knots
+    bool seenSpeedKnown = false;
+    double seenSpeedBefore = 0.0; // to the position before, knots
+    bool seenSpeedBeforeKnown = false;
+    double seenBearing = 0.0; // from the position before, radians
+    double seenBearingBefore = 0.0;
+    bool stopCurrent = false;
+    int stopCatchUps = 0; // reports after the repeats judged from the stop
+    double stopLatitude = 0.0;
+    double stopLongitude = 0.0;
+    double stopSince = 0.0;
+    double stopUntil = 0.0;
+    std::int32_t stopDueTick = 0;
+    double stopSpeed = 0.0; // knots
+    bool stopSpeedKnown = false;
+    double stopBearing = 0.0; // radians
+    bool runOpen = false;
+    double runLatitude = 0.0;
+    double runLongitude = 0.0;
+    double runSince = 0.0;
+    std::uint32_t runDueTick = 0;
+    double runLastLatitude = 0.0;
+    double runLastLongitude = 0.0;
+    double runLastSince = 0.0;
+    int runReports = 0;
+    int runSteps = 0;
+    // Runs of hops that came to nothing and paces that leapt, none a minute
+    // after the one before, and the time of the latest.
+    int hops = 0;
+    double lastHopTime = 0.0;
     std::int64_t standArrivalTime = 0; // system clock, 100-ns ticks
     std::int32_t extrapolation = 0;    // 0 none, n > 0 invented samples left, < 0 exhausted
     std::uint32_t phase = PHASE_NEW;   // FlightPhase

@@ -42,6 +42,9 @@ constexpr double kMovedAwayNm = 0.010799136069114472;   // (20)
 // More waiting live creations than this hold new aircraft back.
 constexpr std::size_t kCreationBacklog = 10;
 constexpr double kSlowKt = 8.0;
+// A roll that slows down by this much is a landing's (knots): more than the
+// noise of speeds taken from positions.
+constexpr double kRollSlowingKt = 10.0;
 
 double lf_userDistance(const UserState& user, double lat, double lon) {
     return gf_distanceNm(user.latitude, user.longitude, lat, lon);
@@ -166,19 +169,32 @@ void lf_parkAtStand(LiveAircraft& aircraft, Stand& stand) {
 }
 
 // First seen on the ground fast and slowing down: the aircraft has just
-// landed, and a second fast report must not start a take-off roll.
+// landed, and a second fast report must not start a take-off roll. Speeds
+// taken from positions are noisy, so one slower report says nothing: the
+// reports queued until the creation (most of the play-out delay) must slow
+// down on the whole, the last of them clearly.
 void lf_takeUpLandingRoll(LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
     const TrafficSample& first = samples.front();
     if (first.airborne || first.groundSpeed < g_rollSpeedKt)
         return;
-    const auto slower = std::find_if(samples.begin() + 1, samples.end(),
-                                     [&](const TrafficSample& s) { return !s.airborne && !s.stationary; });
-    if (slower == samples.end() || slower->groundSpeed >= first.groundSpeed)
+    const TrafficSample* next = nullptr;
+    const TrafficSample* last = nullptr;
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t i = 1; i < samples.size() && !samples[i].airborne; ++i) {
+        if (samples[i].stationary)
+            continue;
+        next = next ? next : &samples[i];
+        last = &samples[i];
+        sum += samples[i].groundSpeed;
+        ++count;
+    }
+    if (!last || sum / count >= first.groundSpeed || last->groundSpeed > first.groundSpeed - kRollSlowingKt)
         return;
     aircraft.landingRoll = true;
     aircraft.landed = true;
-    aircraft.touchdownHeading = gf_initialBearing(gf_positionOf(first), gf_positionOf(*slower));
+    aircraft.touchdownHeading = gf_initialBearing(gf_positionOf(first), gf_positionOf(*next));
 }
 
 // A new aircraft first seen on the ground at the park airport stands at a

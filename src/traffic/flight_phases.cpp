@@ -31,6 +31,9 @@ constexpr double kTurnOffDegrees = 15.0 - 1e-9;
 constexpr double kClimbOutDoneFt = 800.0;
 // The share of the lift-off speed at which airborne reports lift off.
 constexpr double kLiftOffShare = 0.8;
+// A take-off roll runs straight along the runway: each report lies within
+// this of the way the aircraft went (radians; 30 degrees).
+constexpr double kRollStraightRadians = 30.0 * g_pi / 180.0;
 
 void lf_controlsToZero(LiveAircraft& aircraft) {
     if (aircraft.category != CATEGORY_LIGHT)
@@ -95,13 +98,15 @@ void lf_takeOffThrottle(LiveAircraft& aircraft, const TrafficSample& current, co
     gf_setThrottle(aircraft, step);
 }
 
-// Lifts off when the reports after the current sample say the aircraft
-// climbs away; keeps rolling while some of them are still on the runway,
-// and always while none of them is airborne (climb rates of ground reports
-// and invented samples do not lift an aircraft off).
+// Lifts off when the samples after the current one say the aircraft climbs
+// away; keeps rolling while some of them are still on the runway. Reports
+// lift off only when one of them says airborne: a climb rate a ground
+// report carries was kept from another message. Invented samples (their
+// reports stopped) climb as the roll's speed says.
 void lf_takeOffTest(LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
-    if (std::none_of(samples.begin() + 1, samples.end(), [](const TrafficSample& s) { return s.airborne; }))
+    if (aircraft.extrapolation <= 0 &&
+        std::none_of(samples.begin() + 1, samples.end(), [](const TrafficSample& s) { return s.airborne; }))
         return;
     const bool slowClimb = std::any_of(samples.begin() + 1, samples.end(), [](const TrafficSample& sample) {
         return sample.verticalRate <= kRollingClimbFtMin;
@@ -125,12 +130,35 @@ void lf_takeOffTest(LiveAircraft& aircraft) {
 
 } // namespace
 
-bool gf_beginsTakeOffRoll(const TrafficSample& last, const TrafficSample& sample) {
+bool gf_beginsTakeOffRoll(const TrafficSample* before, const TrafficSample& last, const TrafficSample& sample,
+                          double way) {
     if (sample.airborne)
         return true;
-    return sample.groundSpeed >= g_rollSpeedKt && last.groundSpeed >= g_rollSpeedKt &&
-           sample.groundSpeed > last.groundSpeed;
+    if (!(sample.groundSpeed >= g_rollSpeedKt && last.groundSpeed >= g_rollSpeedKt &&
+          sample.groundSpeed > last.groundSpeed))
+        return false;
+    if (before && !gf_samePosition(*before, last)) {
+        if (!(before->groundSpeed < last.groundSpeed))
+            return false;
+        way = gf_initialBearing(gf_positionOf(*before), gf_positionOf(last));
+    }
+    const double turn =
+        gf_angleDifference(way, gf_initialBearing(gf_positionOf(last), gf_positionOf(sample)));
+    return std::fabs(turn) <= kRollStraightRadians;
 }
+
+namespace {
+
+// The queued samples roll on: over the next two legs when there are two,
+// else the next one along the aircraft's heading.
+bool lf_rollsOn(const LiveAircraft& aircraft) {
+    const auto& samples = aircraft.samples;
+    if (samples.size() >= 3)
+        return gf_beginsTakeOffRoll(&samples[0], samples[1], samples[2], aircraft.position.heading);
+    return gf_beginsTakeOffRoll(nullptr, samples[0], samples[1], aircraft.position.heading);
+}
+
+} // namespace
 
 void lf_groundStep(LiveAircraft& aircraft) {
     const TrafficSample& current = aircraft.samples[0];
@@ -138,7 +166,7 @@ void lf_groundStep(LiveAircraft& aircraft) {
     // Reports queued before the aircraft came into the simulator never met
     // the intake's test for the start of a take-off roll.
     if (aircraft.phase == PHASE_TAXI && !aircraft.takeOffRoll && !aircraft.landingRoll &&
-        gf_beginsTakeOffRoll(current, next))
+        lf_rollsOn(aircraft))
         lf_startTakeOffRoll(aircraft);
     if (aircraft.phase == PHASE_AIRBORNE || aircraft.phase == PHASE_PARKED)
         gf_setPhase(aircraft, PHASE_TAXI);

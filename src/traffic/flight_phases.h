@@ -28,9 +28,13 @@ inline constexpr double g_rollSpeedKt = 43.0;
 // At a sample of an aircraft on the ground whose next sample moves.
 void lf_groundStep(LiveAircraft& aircraft);
 // A taxiing aircraft whose sample after `last` is airborne, or who is at
-// 43 kt in both and getting faster, begins its take-off roll (a landing
-// roll slows down, a speed kept from it stays the same).
-bool gf_beginsTakeOffRoll(const TrafficSample& last, const TrafficSample& sample);
+// 43 kt in both and getting faster (since `before` as well, when it is
+// known), straight on (within 30 degrees of the way it went from `before`
+// to `last`, or else of `way`, radians), begins its take-off roll: a landing
+// roll slows down, a speed kept from it stays the same, positions that hop
+// about an apron go every way.
+bool gf_beginsTakeOffRoll(const TrafficSample* before, const TrafficSample& last, const TrafficSample& sample,
+                          double way);
 // The take-off roll begins (from the ground step, and from the sample
 // intake when a taxiing aircraft reaches 43 kt).
 void lf_startTakeOffRoll(LiveAircraft& aircraft);

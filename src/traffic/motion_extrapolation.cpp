@@ -7,6 +7,7 @@
 // it is removed.
 #include "core/settings.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/flight_phases.h"
 #include "traffic/motion.h"
 #include "traffic/stand_arrival.h"
 #include "traffic/traffic.h"
@@ -27,23 +28,27 @@ constexpr std::int32_t kParkedDueTicks = 60480000;  // seven days
 constexpr std::int32_t kGroundSpacingSeconds = 3;
 constexpr std::int32_t kAirSpacingSeconds = 8;
 
-// Speeds that a reported take-off roll runs through. An invented sample
-// never climbs: only a report says that the aircraft is airborne, so without
-// one the roll goes on along the runway until the allowance ends.
+// Speeds that a reported take-off roll runs through; from 100 kt on the
+// invented samples climb, so a take-off whose reports stop lifts off and
+// climbs away instead of rolling on off the end of the runway. (A landing
+// roll never starts a take-off roll: that needs speeds that grow.)
 void lf_takeOffRollSpeed(TrafficSample& sample, double speed) {
-    if (speed <= 30.0)
+    if (speed <= 30.0) {
         sample.groundSpeed = 40.0;
-    else if (speed <= 60.0)
+    } else if (speed <= 60.0) {
         sample.groundSpeed = 80.0;
-    else if (speed <= 100.0)
+    } else if (speed <= 100.0) {
         sample.groundSpeed = 110.0;
-    else if (speed <= 140.0)
+    } else if (speed <= 140.0) {
         sample.groundSpeed = 150.0;
-    else if (speed <= 160.0)
+        sample.verticalRate = 600.0;
+    } else if (speed <= 160.0) {
         sample.groundSpeed = 170.0;
-    else
+        sample.verticalRate = 1200.0;
+    } else {
         sample.groundSpeed = 180.0;
-    sample.verticalRate = 0.0;
+        sample.verticalRate = 2400.0;
+    }
 }
 
 double lf_landingRollSpeed(double speed) {
@@ -142,7 +147,10 @@ void lf_addExtrapolatedSample(LiveAircraft& aircraft, std::int32_t n) {
             sample.groundSpeed = lf_landingRollSpeed(current.groundSpeed);
             sample.verticalRate = 0.0;
             moves = true;
-        } else if (aircraft.takeOffRoll) {
+        } else if (aircraft.takeOffRoll && current.groundSpeed >= g_rollSpeedKt) {
+            // A roll whose reports fell back to a taxi's pace is taking off
+            // no more (a rejected take-off, or speeds that hopping positions
+            // gave): it stands like a taxi's.
             lf_takeOffRollSpeed(sample, current.groundSpeed);
             moves = true;
         } else {

@@ -34,31 +34,20 @@ constexpr double kStandStepNm = 0.0016198704103671706;    // (3)
 // Positions this close in both latitude and longitude are the same stand
 // position (degrees).
 constexpr double kSamePlaceDegrees = 0.00015;
-// A reported speed on the ground this far from the one the positions show
-// is stale, and so are the track and climb rate reported with it (knots);
-// the positions' noise over the 20 m or more between two accepted reports
-// stays well below it.
-constexpr double kStaleSpeedKt = 20.0;
 // How much faster than the last report the positions may show an aircraft
 // on the ground: a factor and a margin for position noise, which grows
 // with its speed, and the speed it can gain in the time between the two
 // reports (knots, knots per second).
 constexpr double kJumpFactor = 2.5;
-// No aircraft moves faster on the ground (knots).
-constexpr double kFastestOnGroundKt = 250.0;
 constexpr double kJumpMarginKt = 40.0;
 constexpr double kSpeedChangeKtPerSecond = 4.0;
 // A track is taken from two positions at least this far apart (nm; 10 m).
 constexpr double kTrackBaseNm = 0.005399568034557235;
-// Below this speed an aircraft last reported on the ground is not flying,
-// whatever an altitude says (knots).
-constexpr double kFlyingKt = 50.0;
+// The positions tell whether an aircraft last reported on the ground flies
+// (g_flyingKt) over at most this many seconds; over a longer gap it may have
+// taken off in between.
+constexpr double kSpeedSpanS = 10.0;
 constexpr std::uint32_t kFullSpoilers = 16383;
-// An aircraft that stood still is at most this far from where it stood t
-// seconds later: the position noise and a brisk start (nm; nm per second
-// squared: 10 m and 2 m/s2).
-constexpr double kStandingNoiseNm = 0.005399568034557235;
-constexpr double kStandingStartNmPerS2 = 0.0010799136069114472;
 
 // Whether the sample lies within kSamePlaceDegrees of the position in both
 // latitude and longitude.
@@ -318,7 +307,11 @@ void lf_takeOffOrGoAround(LiveAircraft& aircraft, const TrafficSample& sample) {
         return;
     const TrafficSample& last = aircraft.samples.back();
     if (!aircraft.landingRoll) {
-        if (aircraft.phase == PHASE_TAXI && gf_beginsTakeOffRoll(last, sample))
+        const std::size_t n = aircraft.samples.size();
+        const TrafficSample* before = n >= 2 ? &aircraft.samples[n - 2] : nullptr;
+        // Positions that hop again and again tell no speed.
+        if (aircraft.phase == PHASE_TAXI && !gf_hopsAgainAndAgain(aircraft) &&
+            gf_beginsTakeOffRoll(before, last, sample, aircraft.position.heading))
             lf_startTakeOffRoll(aircraft);
     } else if (sample.airborne && last.airborne) {
         lf_goAround(aircraft);
@@ -355,52 +348,50 @@ std::int32_t lf_towLimitTicks(std::uint32_t category) {
     }
 }
 
-bool lf_atLastReport(const LiveAircraft& aircraft, double latitude, double longitude) {
-    return latitude == aircraft.lastReportLatitude && longitude == aircraft.lastReportLongitude;
-}
-
-bool lf_atSeen(const LiveAircraft& aircraft, double latitude, double longitude) {
-    return latitude == aircraft.seenLatitude && longitude == aircraft.seenLongitude;
-}
-
 } // namespace
 
-bool lf_leavesStaleRepeats(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (record.airborne || aircraft.lastReportAirborne ||
-        !(aircraft.repeatedUntil > aircraft.positionSince) ||
-        !lf_atSeen(aircraft, aircraft.lastReportLatitude, aircraft.lastReportLongitude) ||
-        lf_atLastReport(aircraft, record.lat, record.lon))
-        return false;
-    const double since = record.time - aircraft.repeatedUntil;
-    return gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon) >
-           kStandingNoiseNm + 0.5 * kStandingStartNmPerS2 * since * since;
-}
-
-void gf_noteReportedPosition(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    if (!lf_atSeen(aircraft, record.lat, record.lon)) {
-        aircraft.seenLatitude = record.lat;
-        aircraft.seenLongitude = record.lon;
-        aircraft.seenSince = record.time;
-    } else if (!record.airborne) {
-        aircraft.repeatedUntil = std::max(aircraft.repeatedUntil, record.time);
-    }
-}
-
-void lf_dropStaleStop(LiveAircraft& aircraft) {
+void lf_dropQueuedAfter(LiveAircraft& aircraft, std::int32_t dueTick) {
     // At a stand and in a push-back the phase's own tests judge the reports.
     if (aircraft.phase != PHASE_TAXI && aircraft.phase != PHASE_NEW)
         return;
     auto& samples = aircraft.samples;
-    const auto atStop = [&](const TrafficSample& sample) {
-        return lf_nearPlace(sample, aircraft.lastReportLatitude, aircraft.lastReportLongitude);
-    };
-    while (samples.size() > 1 && atStop(samples.back()))
+    while (samples.size() > 1 && samples.back().dueTick > dueTick)
         samples.pop_back();
-    // Already on its way there, or standing there: the aircraft moves on at
-    // once, from where it is, not when it would have reached the stop or
-    // the stop would have ended.
-    if (samples.size() == 1 && aircraft.state == AI_IN_SIM && atStop(samples.front()))
-        samples.front().dueTick = std::min(samples.front().dueTick, gf_tickNow() + 1);
+    // Already on its way there, or standing there: the aircraft was there
+    // then and leaves then, from where it is, not when the stop would have
+    // ended.
+    TrafficSample& last = samples.back();
+    if (samples.size() == 1 && aircraft.state == AI_IN_SIM && last.dueTick > dueTick)
+        last.dueTick = std::max(dueTick, gf_tickNow() + 1);
+}
+
+// An airborne report just after one on the ground, whose positions moved
+// at a taxi's pace since the aircraft was last reported on the ground (taken
+// or not: a stale or stopped aircraft's last report taken may be long ago):
+// a glitch of the altitude or of the flag. A helicopter lifts off at any
+// speed; a report's own speed that agrees with the positions and is a
+// flying one is believed.
+static bool lf_cannotBeFlying(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
+    const double elapsed = record.time - aircraft.repeatedUntil;
+    const double progressKt =
+        gf_distanceNm(aircraft.seenLatitude, aircraft.seenLongitude, record.lat, record.lon) / elapsed *
+        3600.0;
+    if (aircraft.category == CATEGORY_ROTORCRAFT || elapsed > kSpeedSpanS || progressKt >= g_flyingKt)
+        return false;
+    return !(record.groundSpeedKnown && record.groundSpeed >= g_flyingKt &&
+             record.groundSpeed - progressKt <= g_staleSpeedKt);
+}
+
+void lf_groundAltitudeGlitch(const LiveAircraft& aircraft, LiveTrafficRecord& record) {
+    // A cruise altitude in the middle of a taxi: an aircraft on the ground
+    // takes off only at a take-off's speed.
+    if (record.airborne && !aircraft.lastReportAirborne && !aircraft.samples.empty() &&
+        lf_cannotBeFlying(aircraft, record)) {
+        record.altitude = 0.0;
+        record.airborne = false;
+        record.roll = 0.0;
+        record.rollValid = false;
+    }
 }
 
 bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, double since,
@@ -409,21 +400,13 @@ bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, dou
     const double distance =
         gf_distanceNm(aircraft.lastReportLatitude, aircraft.lastReportLongitude, record.lat, record.lon);
     progressKt = distance / elapsed * 3600.0;
-    // A cruise altitude in the middle of a taxi: an aircraft on the ground
-    // takes off only at a take-off's speed.
-    if (record.airborne && !aircraft.lastReportAirborne && progressKt < kFlyingKt) {
-        record.altitude = 0.0;
-        record.airborne = false;
-        record.roll = 0.0;
-        record.rollValid = false;
-    }
     // On the ground velocities are often missing or forward-filled (a
     // landing's speed kept to the stand), and a reported speed near the
     // right one mixed with the positions' ones makes legs too slow or too
     // fast: on the ground the positions give the speed. A reported speed
     // far from theirs also makes the track and the climb rate stale.
     const bool stale = !record.airborne && record.groundSpeedKnown &&
-                       std::fabs(record.groundSpeed - progressKt) > kStaleSpeedKt;
+                       std::fabs(record.groundSpeed - progressKt) > g_staleSpeedKt;
     const bool derived = !record.groundSpeedKnown || !record.airborne;
     if (derived) {
         record.groundSpeed = progressKt;
@@ -452,19 +435,21 @@ bool lf_judgeMotion(const LiveAircraft& aircraft, LiveTrafficRecord& record, dou
 // it: a position far off the last report (a glitch, or a run of them) is not
 // taken, and a stop the program made never locks a moving aircraft out. A
 // position that falls behind is taken: positions that stall and then catch
-// up are common, and the next report sets the speed right again. In the air
-// the two reported speeds are compared.
+// up are common, and the next report sets the speed right again. A run of
+// positions that moved on together showed the pace itself (a take-off roll
+// whose feed stalls, seen as hops from a taxi's pace). In the air the two
+// reported speeds are compared.
 static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord& record, double progressKt,
-                          double elapsed, double lastSpeed) {
+                          double elapsed, double lastSpeed, bool shownByRun) {
     if (!aircraft.lastReportSpeedKnown)
         return false;
     if (!record.airborne && !aircraft.lastReportAirborne) {
-        if (progressKt > kFastestOnGroundKt)
+        if (progressKt > g_fastestOnGroundKt)
             return true;
         // In a take-off or landing roll the speed changes fast and the
         // positions stall and catch up; only a position no aircraft on the
         // ground can reach is refused there.
-        if (aircraft.takeOffRoll || aircraft.landingRoll)
+        if (aircraft.takeOffRoll || aircraft.landingRoll || shownByRun)
             return false;
         return progressKt > kJumpFactor * lastSpeed + kJumpMarginKt + kSpeedChangeKtPerSecond * elapsed;
     }
@@ -473,72 +458,34 @@ static bool lf_speedJumps(const LiveAircraft& aircraft, const LiveTrafficRecord&
            (std::min(speed, lastSpeed) <= 5.0 && std::max(speed, lastSpeed) >= 80.0);
 }
 
-bool lf_isNewReport(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats) {
+ReportNews lf_reportNews(const LiveAircraft& aircraft, LiveTrafficRecord& record, bool afterStaleRepeats,
+                         bool shownByRun) {
     const TrafficSample& last = aircraft.samples.back();
     const double elapsed = record.time - aircraft.lastTime;
     // After stale repeats of a position the progress spans them.
     const double since = afterStaleRepeats ? aircraft.positionSince : aircraft.lastTime;
     const double span = record.time - since;
     if (!(span > 1.0))
-        return false;
+        return ReportNews::Known;
     double progress = 0.0;
     const bool derived = lf_judgeMotion(aircraft, record, since, progress);
     const double speed = record.groundSpeed;
     const double lastSpeed = afterStaleRepeats ? aircraft.speedBeforeRepeats : aircraft.lastReportSpeed;
-    if (lf_speedJumps(aircraft, record, progress, span, lastSpeed))
-        return false;
+    if (lf_speedJumps(aircraft, record, progress, span, lastSpeed, shownByRun))
+        return ReportNews::Jump;
     if (aircraft.extrapolation > 0)
-        return true;
+        return ReportNews::New;
     const double trackGap = lf_trackGap(record.track, last.track);
     if (record.airborne && speed > 120.0 && trackGap <= 1.0 && elapsed <= kAirborneRepeatNm / speed * 3600.0)
-        return false;
+        return ReportNews::Known;
     // A speed taken from the positions already says how far the aircraft
     // moved; its track, from a few metres, says little.
     if (!record.airborne && speed <= 30.0 && (derived || trackGap <= 2.0)) {
         const double limit = speed == 0.0 ? 15.0 : std::min(kGroundRepeatNm / speed * 3600.0, 15.0);
         if (span <= limit)
-            return false;
+            return ReportNews::Known;
     }
-    return true;
-}
-
-void gf_noteReport(LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    // The first report of an aircraft may have had no speed or track; the
-    // second tells them.
-    if (aircraft.samples.size() == 1 && aircraft.phase == PHASE_NEW) {
-        TrafficSample& first = aircraft.samples.front();
-        // A first report read as airborne for want of a speed, followed by
-        // one on the ground reached at a taxi's pace, was on the ground.
-        if (first.airborne && !first.groundSpeedKnown && !record.airborne && record.groundSpeed < kFlyingKt) {
-            first.altitude = 0.0;
-            first.airborne = false;
-            first.rollValid = false;
-        }
-        if (!first.groundSpeedKnown && record.groundSpeedKnown) {
-            first.groundSpeed = record.groundSpeed;
-            first.groundSpeedKnown = true;
-        }
-        if (!first.trackKnown && record.trackKnown) {
-            first.track = record.track;
-            first.trackKnown = true;
-        }
-    }
-    if (!lf_atLastReport(aircraft, record.lat, record.lon)) {
-        // A position accepted only on a later repeat was there since it was
-        // first reported.
-        aircraft.positionSince = lf_atSeen(aircraft, record.lat, record.lon)
-                                     ? std::min(aircraft.seenSince, record.time)
-                                     : record.time;
-        aircraft.speedBeforeRepeats = record.groundSpeed;
-    }
-    aircraft.lastTime = record.time;
-    aircraft.lastReportLatitude = record.lat;
-    aircraft.lastReportLongitude = record.lon;
-    aircraft.lastReportSpeed = record.groundSpeed;
-    aircraft.lastReportSpeedKnown = record.groundSpeedKnown;
-    aircraft.lastReportTrack = record.track;
-    aircraft.lastReportTrackKnown = record.trackKnown;
-    aircraft.lastReportAirborne = record.airborne;
+    return ReportNews::New;
 }
 
 void gf_endExtrapolation(LiveAircraft& aircraft) {

@@ -5,6 +5,7 @@
 #include "core/file_utils.h"
 #include "core/status_values.h"
 #include "liveries/match_statistics.h"
+#include "traffic/intake.h"
 #include "traffic/park_airport.h"
 #include "traffic/park_airport_choice.h"
 #include "traffic/park_airports.h"
@@ -107,6 +108,7 @@ void gf_reserveTrafficContainers() {
 void gf_resetTraffic() {
     lf_resetParkAirport();
     lf_clearQueuesAndLists();
+    gf_resetBatchClock();
     const std::lock_guard lock(g_liveItemsMutex);
     g_pendingLiveItems.clear();
     g_mainLoopActive = false;

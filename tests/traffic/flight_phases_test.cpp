@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -85,31 +86,55 @@ TEST_F(FlightPhasesTest, RollingReportsBelowLiftOffSpeedStayOnTheGround) {
     EXPECT_TRUE(aircraft.takeOffRoll);
 }
 
-// A landing roll taken for a take-off roll, its reports ending: the
-// invented samples roll on along the runway, never climb, and the aircraft
-// is removed when they run out.
-TEST_F(FlightPhasesTest, ARollWhoseReportsStopNeverLeavesTheGround) {
-    const std::int32_t t = gf_tickNow();
-    LiveAircraft& rolling =
-        test::aircraftInSim("B738", {runway(0.0, t, 0.0, 104.0), runway(110.0, t + 200, 0.0, 104.0),
-                                     runway(220.0, t + 400, 0.0, 104.0)});
-    rolling.position.heading = 90.0 * kDegrees;
-    const std::uint32_t id = rolling.objectId;
-    lf_startTakeOffRoll(rolling);
-    bool lifted = false;
-    for (int tick = 0; tick < 6000; ++tick) {
-        test::runTicks(1);
+// Reports on the runway that end: a take-off roll (its speed grew) goes on
+// on invented samples, which climb from 100 kt on, lifts off and climbs
+// away; a landing roll-out with a speed kept from the touchdown starts no
+// take-off roll, and a roll whose last report is back at a taxi's pace is
+// no take-off: neither leaves the ground, and each is removed when the
+// invented samples run out.
+TEST_F(FlightPhasesTest, ARollWhoseReportsStopClimbsOnlyWhenItIsATakeOff) {
+    struct Case {
+        const char* name;
+        double speeds[3];
+        bool liftsOff;
+    };
+    const Case cases[] = {
+        {"take-off roll", {60.0, 80.0, 100.0}, true},
+        {"landing roll-out, speed kept", {104.0, 104.0, 104.0}, false},
+        // Rolling at 45 and 50 kt, then back at a taxi's pace: no take-off.
+        {"take-off roll fallen back to a taxi", {45.0, 50.0, 20.0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::resetMotionRun();
+        test::useParkAirport("LSZH", "ZRH", kLat, kLon, 0.0);
+        const std::int32_t t = gf_tickNow();
+        LiveAircraft& rolling = test::aircraftInSim("B738", {runway(0.0, t, 0.0, c.speeds[0]),
+                                                             runway(110.0, t + 200, 0.0, c.speeds[1]),
+                                                             runway(220.0, t + 400, 0.0, c.speeds[2])});
+        rolling.position.heading = 90.0 * kDegrees;
+        const std::uint32_t id = rolling.objectId;
+        bool lifted = false;
+        double highest = 0.0;
+        for (int tick = 0; tick < 15000; ++tick) {
+            test::runTicks(1);
+            LiveAircraft* aircraft = gf_findLiveByObjectId(id);
+            if (!aircraft || aircraft->state != AI_IN_SIM)
+                break;
+            // The simulator's ground data: the runway is at sea level.
+            aircraft->heightAboveGround = aircraft->position.altitude;
+            lifted = lifted || aircraft->phase == PHASE_LIFT_OFF;
+            highest = std::max(highest, aircraft->position.altitude);
+        }
+        EXPECT_EQ(lifted, c.liftsOff);
+        if (c.liftsOff)
+            EXPECT_GT(highest, 100.0);
+        else
+            EXPECT_EQ(highest, 0.0);
         const LiveAircraft* aircraft = gf_findLiveByObjectId(id);
-        if (!aircraft || aircraft->state != AI_IN_SIM)
-            break;
-        lifted = lifted || !aircraft->onGround || aircraft->phase == PHASE_LIFT_OFF;
-        for (const TrafficSample& sample : aircraft->samples)
-            EXPECT_FALSE(sample.airborne || sample.verticalRate > 0.0);
+        ASSERT_NE(aircraft, nullptr);
+        EXPECT_EQ(aircraft->state, AI_REMOVING);
     }
-    EXPECT_FALSE(lifted);
-    const LiveAircraft* aircraft = gf_findLiveByObjectId(id);
-    ASSERT_NE(aircraft, nullptr);
-    EXPECT_EQ(aircraft->state, AI_REMOVING);
 }
 
 // Lift-off needs a report that says airborne; climb rates of reports on the

@@ -53,6 +53,32 @@ TEST_F(IntakeTest, DueTicksCountFromTheUpperMedianInTruncatedTenths) {
     EXPECT_EQ(g_pendingLiveItems[1].dueTick, 3080u);
 }
 
+TEST_F(IntakeTest, ALateBatchIsStampedAsIfItCameInOnTime) {
+    // Polls 2 s apart; the second comes in 3 s late (a slow machine): its
+    // report is due 2 s after the first's, not 5 s. The earliest comer of
+    // the last minute sets how the clocks stand; after a minute it is
+    // forgotten. A batch 12 s "late" is no slow poll but a change of the
+    // clocks (a time shift): it is stamped as it comes, and the batches
+    // after it are stamped against it.
+    gf_setMainLoopActive(true);
+    const struct {
+        std::uint32_t tick;
+        double time;
+        std::uint32_t due;
+    } polls[] = {{1000, 100.0, 4000},  {1500, 102.0, 4200},  {1400, 104.0, 4400},  {1550, 105.0, 4500},
+                 {9500, 180.0, 12500}, {9700, 170.0, 12700}, {9900, 172.0, 12900}, {10300, 174.0, 13100}};
+    for (const auto& poll : polls) {
+        g_tick.store(poll.tick);
+        {
+            const std::lock_guard lock(g_liveItemsMutex);
+            g_pendingLiveItems.clear();
+        }
+        hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, poll.time)}, 30);
+        ASSERT_EQ(g_pendingLiveItems.size(), 1u);
+        EXPECT_EQ(g_pendingLiveItems[0].dueTick, poll.due) << poll.time;
+    }
+}
+
 TEST_F(IntakeTest, ReportTimesNoClockHasAreDueWithTheMedian) {
     gf_setMainLoopActive(true);
     hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1700000000.0),

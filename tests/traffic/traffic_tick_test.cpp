@@ -261,21 +261,23 @@ TEST_F(TrafficTickTest, MixedAirAndGroundReportsAreShownFromTheFirst) {
 }
 
 // First seen on the ground at the park airport, by the reports at a
-// holding point (standing), rolling out of a landing (fast, slowing down)
-// or standing with no track reported and then moving east.
+// holding point (standing), rolling out of a landing (fast, slowing down),
+// standing with no track reported and then moving east, or rolling for a
+// take-off (a second report a little slower, as speeds from positions are).
 TEST_F(TrafficTickTest, GroundAircraftAwayFromStandsAreShownAtOnce) {
     struct Case {
         const char* name;
-        double speeds[3]; // knots; 0 stands at the first position
-        double eastMetres[3];
+        double speeds[4]; // knots; 0 stands at the first position
+        double eastMetres[4];
         bool landingRoll;
         double headingDegrees;
     };
     const Case cases[] = {
-        {"standing at a holding point", {0, 0, 0}, {0, 0, 0}, false, 0.0},
-        {"standing, then moving east", {0, 0, 5}, {0, 0, 25}, false, 90.0},
-        {"rolling out of a landing", {110, 90, 70}, {0, 100, 180}, true, 90.0},
-        {"taxiing at 43 kt and faster", {44, 50, 60}, {0, 50, 110}, false, 90.0},
+        {"standing at a holding point", {0, 0, 0, 0}, {0, 0, 0, 0}, false, 0.0},
+        {"standing, then moving east", {0, 0, 5, 5}, {0, 0, 25, 50}, false, 90.0},
+        {"rolling out of a landing", {110, 90, 70, 60}, {0, 100, 180, 250}, true, 90.0},
+        {"taxiing at 43 kt and faster", {44, 50, 60, 70}, {0, 50, 110, 180}, false, 90.0},
+        {"take-off roll, one slower report", {50, 48, 70, 90}, {0, 50, 110, 190}, false, 90.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,18 +286,19 @@ TEST_F(TrafficTickTest, GroundAircraftAwayFromStandsAreShownAtOnce) {
         test::addStand("A1", 47.51, 8.5, 0.0, 40.0); // 1.1 km north
         g_liveTitleCache[0x484001] = kTitle;
         std::vector<TrafficSample> samples;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const LatLon at = test::offset(47.5, 8.5, 90.0, c.eastMetres[i]);
             TrafficSample sample = sampleAt(at.lat, at.lon, 1300 + 300 * i, 0.0, c.speeds[i]);
             sample.stationary = i > 0 && c.eastMetres[i] == c.eastMetres[i - 1];
             sample.trackKnown = false;
             samples.push_back(sample);
         }
-        LiveAircraft& aircraft = addLive(0x484001, "KLM1", "B738", {samples[0], samples[1], samples[2]});
+        LiveAircraft& aircraft =
+            addLive(0x484001, "KLM1", "B738", {samples[0], samples[1], samples[2], samples[3]});
         gf_decideCreation(aircraft);
         EXPECT_EQ(aircraft.state, AI_CREATION_QUEUED);
         EXPECT_EQ(aircraft.phase, PHASE_TAXI);
-        EXPECT_EQ(aircraft.samples.size(), 3u);
+        EXPECT_EQ(aircraft.samples.size(), 4u);
         EXPECT_EQ(aircraft.landingRoll, c.landingRoll);
         EXPECT_NEAR(aircraft.position.heading * 180.0 / 3.141592653589793, c.headingDegrees, 0.5);
         test::resetTrafficRun(1000);

@@ -281,6 +281,10 @@ def limits_from(args, document_limits):
         air_median=pick("air_median", args.max_air_median),
         air_p95=pick("air_p95", args.max_air_p95),
         anomalies=pick("anomalies", args.max_anomalies),
+        delay=pick("delay", args.max_delay_off),
+        noisy_ground_median=pick("noisy_ground_median", args.max_noisy_ground_median),
+        noisy_ground_p95=pick("noisy_ground_p95", args.max_noisy_ground_p95),
+        noisy_still=pick("noisy_still", args.max_noisy_still),
     )
 
 
@@ -362,6 +366,10 @@ def add_limits(parser):
     parser.add_argument("--max-air-median", type=float)
     parser.add_argument("--max-air-p95", type=float)
     parser.add_argument("--max-anomalies", type=int, help="most anomalies of all kinds together")
+    parser.add_argument("--max-delay-off", type=float, help="most seconds a flight's fitted delay may lie from the play-out delay")
+    parser.add_argument("--max-noisy-ground-median", type=float, help="each flight whose ground positions are no track")
+    parser.add_argument("--max-noisy-ground-p95", type=float, help="each flight whose ground positions are no track")
+    parser.add_argument("--max-noisy-still", type=int, help="most 'still' anomalies of each flight whose ground positions are no track")
     parser.add_argument("--no-limits", action="store_true", help="ignore the set's limits")
     parser.add_argument(
         "--raw-ground",
@@ -395,7 +403,7 @@ def main(argv):
         document, base = load_set(args.set)
         plan = build_plan(args, document, base)
         set_name = Path(args.set).stem if args.set else "run"
-        work = Path(args.work) if args.work else PROJECT / "build/replay" / set_name
+        work = Path(args.work).resolve() if args.work else PROJECT / "build/replay" / set_name
         out = Path(args.out) if args.out else work / "report"
         for f in plan["flights"]:
             if f.altitude_offset:

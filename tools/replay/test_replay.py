@@ -36,10 +36,10 @@ def taxi_reports(seconds, speed, ground=True, start=0.0):
 
 
 def replay_of(reports, delay, step=0.25, edit=None):
-    """World samples of an object that follows the reports exactly, delay seconds late.
+    """World samples of an object that follows the reports exactly (as recorded), delay seconds late.
 
     edit(tau, point) may change a point (lat, lon, alt, on_ground, height) or answer None (absent)."""
-    flight = analysis.RecordedFlight("TEST1", reports)
+    flight = analysis.RecordedFlight("TEST1", reports, ground_cleaning=False)
     samples = []
     tau = reports[0][0] + delay
     while tau <= reports[-1][0] + delay:
@@ -229,13 +229,104 @@ class AnalysisTest(unittest.TestCase):
         # A second apart, positions 40-200 m from one spot in turn: no aircraft moves so. A taxi that
         # stops, starts and takes off is a track.
         hopping = [[float(t), *geo.destination(LAT0, LON0, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None] for t in range(60)]
-        replayed = replay_of(hopping, 30.0)
-        result = analysis.analyse([analysis.RecordedFlight("TEST1", hopping)], replayed)[0]
-        self.assertFalse(result.ground_track)
-        self.assertEqual(analysis.summary([result])["ground"][0], 0)  # not pooled
-        self.assertGreater(analysis.summary([result])["ground_all"][0], 0)
+        flight = analysis.RecordedFlight("TEST1", hopping)
+        self.assertTrue(flight.noisy)
         taxi = taxi_reports(40, 8.0) + [[41.0 + t, *east(320.0 + 0.75 * t * t), 1400.0, True, None] for t in range(40)]
-        self.assertTrue(analysis.RecordedFlight("TEST1", taxi).erratic < analysis.ERRATIC_SHARE)
+        self.assertFalse(analysis.RecordedFlight("TEST1", taxi).noisy)
+        # Compared with the median position of the 30 s around: an aircraft standing at the spot is
+        # near it, one that follows the hops is not, and both count in the pooled figures.
+        standing = replay_of([[t, LAT0, LON0, 1400.0, True, None] for t, *_ in hopping], 30.0)
+        near = analysis.analyse([flight], standing)[0]
+        self.assertTrue(near.noisy)
+        self.assertLess(geo.percentile(near.ground, 95), 60.0)
+        self.assertEqual(analysis.summary([near])["ground"][0], len(near.ground))
+        dancing = analysis.analyse([flight], replay_of(hopping, 30.0, step=0.25))[0]
+        self.assertGreater(geo.percentile(dancing.ground, 95), 100.0)
+
+    def test_a_hopping_flight_is_held_to_limits_of_its_own(self):
+        hopping = [[float(t), *geo.destination(LAT0, LON0, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None] for t in range(120)]
+        flight = analysis.RecordedFlight("TEST1", hopping)
+        standing = [[t, LAT0, LON0, 1400.0, True, None] for t, *_ in hopping]
+        limits = analysis.Limits(noisy_ground_median=30, noisy_ground_p95=80)
+        self.assertEqual(analysis.check(analysis.analyse([flight], replay_of(standing, 30.0)), limits), [])
+        failures = analysis.check(analysis.analyse([flight], replay_of(hopping, 30.0)), limits)
+        self.assertTrue(any("TEST1 (no track)" in f for f in failures), failures)
+
+    def test_a_hopping_flight_may_have_stills_of_its_own(self):
+        # The reports' median moves 150 m while the replay stands: a still of the hopping flight, held
+        # to its own limit once set, and to the anomalies limit otherwise; any other anomaly is not.
+        hopping = []
+        for t in range(150):
+            centre = east(150.0 * min(max(t - 40, 0), 60) / 60.0)
+            hopping.append([float(t), *geo.destination(*centre, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None])
+        standing = [[t, LAT0, LON0, 1400.0, True, None] for t, *_ in hopping]
+        result = analysis.analyse([analysis.RecordedFlight("TEST1", hopping)], replay_of(standing, 30.0))
+        self.assertGreaterEqual(result[0].anomaly_count("still"), 1)
+        self.assertEqual(len(analysis.check(result, analysis.Limits(anomalies=0))), 1)
+        self.assertEqual(analysis.check(result, analysis.Limits(anomalies=0, noisy_still=3)), [])
+        failures = analysis.check(result, analysis.Limits(anomalies=0, noisy_still=0))
+        self.assertTrue(any("(no track)" in f and "still" in f for f in failures), failures)
+
+    def test_still_and_jump_count_on_a_hopping_flight(self):
+        # Its reports' median moves 150 m east over a minute while the replay stands, then jumps
+        # 400 m aside for a moment.
+        hopping = []
+        for t in range(150):
+            centre = east(150.0 * min(max(t - 40, 0), 60) / 60.0)
+            hopping.append([float(t), *geo.destination(*centre, 73.0 * t, 40.0 + (37 * t) % 160), 1400.0, True, None])
+        def stands_then_jumps(tau, p):
+            if tau < 100:
+                return (LAT0, LON0, *p[2:])
+            there = east(150.0)
+            if 120 <= tau < 121:
+                there = geo.destination(*there, 0.0, 400.0)
+            return (*there, *p[2:])
+
+        result = analyse(hopping, replay_of(hopping, 30.0, edit=stands_then_jumps))
+        self.assertTrue(result.noisy)
+        self.assertGreaterEqual(result.anomaly_count("still"), 1)
+        self.assertGreaterEqual(result.anomaly_count("jump"), 1)
+
+    def test_a_late_replay_fails_the_delay_limit(self):
+        # Followed exactly but 100 s late: no error at the fitted delay, but not the program's 30 s.
+        reports = taxi_reports(120, 8.0)
+        late = analyse(reports, replay_of(reports, 100.0))
+        self.assertAlmostEqual(late.delay, 100.0, delta=0.5)
+        self.assertTrue(late.delay_off)
+        self.assertIn("100.0!", analysis.format_table([late]))
+        self.assertEqual(len(analysis.check([late], analysis.Limits(delay=3.0))), 1)
+        on_time = analyse(reports, replay_of(reports, 32.0))
+        self.assertEqual(analysis.check([on_time], analysis.Limits(delay=3.0)), [])
+
+    def test_jumps_inside_a_long_stale_run_are_counted(self):
+        # 7 m/s east; from 30 s to 70 s the recording repeats one position (the reference is unknown
+        # there), and the replay hops 300 m aside twice inside that run.
+        reports = taxi_reports(100, 7.0)
+        for t in range(31, 70):
+            reports[t][1], reports[t][2] = reports[30][1], reports[30][2]
+
+        def hops(tau, p):
+            return (*geo.destination(p[0], p[1], 0.0, 300.0), *p[2:]) if 75 <= tau < 76 or 90 <= tau < 91 else p
+
+        flight = analysis.RecordedFlight("TEST1", reports)
+        self.assertEqual(flight.unknown, [(30.0, 70.0)])
+        smooth = analysis.analyse([flight], replay_of(reports, 30.0))[0]
+        self.assertEqual(smooth.anomaly_count("jump"), 0)
+        result = analysis.analyse([flight], replay_of(reports, 30.0, edit=hops))[0]
+        self.assertEqual(result.anomaly_count("jump"), 4)  # out and back, twice
+
+    def test_the_ground_p95_limit_of_the_set_catches_jitter_a_wider_one_lets_pass(self):
+        # 90 m off on one sample in ten: the set's 60 m fails it, 100 m would not.
+        reports = taxi_reports(120, 8.0)
+        count = {"n": 0}
+
+        def jitter(tau, p):
+            count["n"] += 1
+            return (*geo.destination(p[0], p[1], 0.0, 90.0), *p[2:]) if count["n"] % 10 == 0 else p
+
+        result = analyse(reports, replay_of(reports, 30.0, edit=jitter))
+        self.assertEqual(analysis.check([result], analysis.Limits(ground_p95=100)), [])
+        self.assertEqual(len(analysis.check([result], analysis.Limits(ground_p95=60))), 1)
 
     def test_check_limits(self):
         reports = taxi_reports(120, 8.0)

@@ -28,6 +28,7 @@ JUMP_LIMIT_M = 100.0
 SAMPLE_GAP_S = 2.0  # samples farther apart than this are not compared as neighbours
 DELAY_RANGE_S = (0.0, 120.0)
 DELAY_NOMINAL_S = 30.0  # the program's own play-out delay; the tie-break among equal fits
+DELAY_TOLERANCE_S = 3.0  # a flight fitted farther than this from the play-out delay is replayed late or early
 ERROR_CLIP_M = 300.0  # errors above this weigh no more in the delay fit
 MOVING_MPS = 2.0  # a replayed aircraft faster than this moves
 MIN_MOVING_POINTS = 20
@@ -55,6 +56,9 @@ ERRATIC_KT_PER_S = 20.0
 ERRATIC_STEP_S = 3.0
 ERRATIC_SHARE = 0.4
 ERRATIC_MIN_STEPS = 20
+# Such a flight's ground position is the median position of its ground reports this near in time (the
+# reports as recorded, a second each, so a hop weighs as long as the recording kept it).
+ROBUST_WINDOW_S = 15.0
 
 
 def _median(values):
@@ -188,18 +192,50 @@ def without_glitches(reports, ground_cleaning=True):
     return cleaned, count, stale, hops, unknown
 
 
+def robust_positions(reports):
+    """Ground positions replaced by the median position of the ground reports within ROBUST_WINDOW_S,
+    and how many moved farther than HOP_COUNT_M.
+
+    The reference of a flight whose ground positions are no track (they hop about an apron): no
+    replay can follow the hops, and none should; an aircraft standing there, or moving where most of
+    its reports go, is near this median."""
+    ground = [r for r in reports if r[4] is True]
+    times = [r[0] for r in ground]
+    out, moved = [], 0
+    for r in reports:
+        if r[4] is not True:
+            out.append(r)
+            continue
+        near = ground[bisect.bisect_left(times, r[0] - ROBUST_WINDOW_S) : bisect.bisect_right(times, r[0] + ROBUST_WINDOW_S)]
+        lat, lon = _median([q[1] for q in near]), _median([q[2] for q in near])
+        if geo.distance_m(r[1], r[2], lat, lon) > HOP_COUNT_M:
+            moved += 1
+        out.append([r[0], lat, lon] + list(r[3:]))
+    return out, moved
+
+
 class RecordedFlight:
     """A flight's reports with the service emulator's interpolation between them."""
 
     def __init__(self, name, reports, user=None, range_nm=None, ground_centre=None, ground_reach_nm=5.0, ground_cleaning=True):
         self.name = name
-        self.reports, self.glitches, self.stale, self.hops, self.unknown = without_glitches(reports, ground_cleaning)
         self.erratic = erratic_share(reports) if ground_cleaning else None
+        if self.noisy:
+            cleaned, self.glitches, self.stale, _, self.unknown = without_glitches(reports, ground_cleaning=False)
+            self.reports, self.hops = robust_positions(cleaned)
+        else:
+            self.reports, self.glitches, self.stale, self.hops, self.unknown = without_glitches(reports, ground_cleaning)
         self.times = [r[0] for r in self.reports]
         self.user = user
         self.range_nm = range_nm
         self.ground_centre = ground_centre
         self.ground_reach_nm = ground_reach_nm
+
+    @property
+    def noisy(self):
+        """Whether the recorded ground positions are no aircraft's track (they hop about): the flight is
+        compared with their robust median (robust_positions) and held to limits of its own."""
+        return self.erratic is not None and self.erratic >= ERRATIC_SHARE
 
     @property
     def first(self):
@@ -230,6 +266,13 @@ class RecordedFlight:
             alt = a[3] if f < 0.5 else b[3]
         ground = a[4] if f < 0.5 else b[4]
         return (lat, lon, alt, ground is not True)
+
+    def unknown_span(self, tau):
+        """The span (low, high) of a long stale run that holds tau, or None."""
+        for low, high in self.unknown:
+            if low < tau < high:
+                return low, high
+        return None
 
     def in_range(self, state):
         lat, lon, _, airborne = state
@@ -294,13 +337,12 @@ class FlightResult:
     hops: int = 0  # ground positions the median moved more than HOP_COUNT_M
     unknown_s: float = 0.0  # seconds of long stale runs, not compared
     erratic: Optional[float] = None  # share of erratic steps of the recorded ground positions
-    still_on_noise: List[dict] = field(default_factory=list)  # 'still' of a flight whose ground positions are no track
+    noisy: bool = False  # its ground positions are no track: compared with their robust median
 
     @property
-    def ground_track(self):
-        """Whether the recorded ground positions are an aircraft's track (else its ground errors say
-        how far the replay is from noise, and stay out of the pooled figures)."""
-        return self.erratic is None or self.erratic < ERRATIC_SHARE
+    def delay_off(self):
+        """Whether the fitted delay lies farther than DELAY_TOLERANCE_S from the play-out delay."""
+        return self.delay is not None and abs(self.delay - DELAY_NOMINAL_S) > DELAY_TOLERANCE_S
 
     def anomaly_count(self, kind=None):
         if kind:
@@ -352,10 +394,13 @@ def _moving(points):
 
 def fit_delay(points, flight):
     """The delay (s) at which the replay lies nearest the recording; None when too little of the
-    replay moves to tell (a standing object matches any time the recording stood there).
+    replay moves to tell (a standing object matches any time the recording stood there), or when
+    the recording's ground positions are no track (positions that hop about tell no time).
 
     Fitted on the moving part of the replay: the mean error, each error clipped, plus a tiny pull
     towards the nominal delay that settles ties."""
+    if flight.noisy:
+        return None
     basis = _moving(points)
     if len(basis) < MIN_MOVING_POINTS:
         return None
@@ -446,15 +491,29 @@ def _still(points, flight, delay):
     return found
 
 
+def _expected_move(flight, low, high):
+    """How far the reports move from low to high; inside a long stale run (where the position is
+    unknown) the run's own average pace; None outside the reports."""
+    sa, sb = flight.state(low), flight.state(high)
+    if sa and sb:
+        return geo.distance_m(sa[0], sa[1], sb[0], sb[1])
+    span = flight.unknown_span(low) or flight.unknown_span(high)
+    if span is None:
+        return None
+    start, end = flight.state(span[0]), flight.state(span[1])
+    if not (start and end):
+        return None
+    return geo.distance_m(start[0], start[1], end[0], end[1]) * (high - low) / (span[1] - span[0])
+
+
 def _jumps(points, flight, delay):
     found = []
     for run in _segments(points):
         for a, b in zip(run, run[1:]):
-            sa, sb = flight.state(a.tau - delay), flight.state(b.tau - delay)
-            if not (sa and sb):
+            expected = _expected_move(flight, a.tau - delay, b.tau - delay)
+            if expected is None:
                 continue  # outside the reports there is nothing to say how far it should move
             moved = geo.distance_m(a.lat, a.lon, b.lat, b.lon)
-            expected = geo.distance_m(sa[0], sa[1], sb[0], sb[1])
             if moved - expected > JUMP_LIMIT_M:
                 found.append({"tau": round(b.tau, 1), "metres": round(moved), "reports_moved_m": round(expected)})
     return found
@@ -507,6 +566,7 @@ def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallba
         stale=flight.stale,
         hops=flight.hops,
         erratic=flight.erratic,
+        noisy=flight.noisy,
         unknown_s=sum(high - low for low, high in flight.unknown),
     )
     delay = fit_delay(points, flight)
@@ -531,10 +591,6 @@ def analyse_flight(flight, points, sample_times, duplicates=0, window="", fallba
         "absent": absences,
         "jump": _jumps(points, flight, used),
     }
-    if not result.ground_track:
-        # Positions that hop about say nothing of how far the aircraft moved.
-        result.still_on_noise = result.anomalies["still"]
-        result.anomalies["still"] = []
     return result
 
 
@@ -570,16 +626,16 @@ def _num(value, digits=0):
 
 
 def summary(results):
-    """Pooled figures; the ground errors only of flights whose recorded ground positions are a track."""
-    ground = [e for r in results if r.ground_track for e in r.ground]
+    """Pooled figures of every flight (those whose ground positions are no track against their robust
+    reference), and the ground figures of the flights whose positions are a track apart."""
     air = [e for r in results for e in r.air]
     shares = [r.shown_share for r in results if r.shown_share is not None]
     return {
         "flights": len(results),
         "min_shown_share": min(shares) if shares else None,
-        "ground": _stats(ground),
-        "ground_all": _stats([e for r in results for e in r.ground]),
-        "not_tracks": [r.name for r in results if not r.ground_track],
+        "ground": _stats([e for r in results for e in r.ground]),
+        "ground_tracks": _stats([e for r in results if not r.noisy for e in r.ground]),
+        "not_tracks": [r.name for r in results if r.noisy],
         "air": _stats(air),
         "anomalies": {kind: sum(r.anomaly_count(kind) for r in results) for kind, _ in ANOMALY_KINDS},
     }
@@ -597,9 +653,9 @@ def format_table(results, title=""):
     lines.append(head)
     lines.append("-" * len(head))
 
-    def row(name, window, reported, share, delay, ground, air, alt, counts, borrowed=False):
+    def row(name, window, reported, share, delay, ground, air, alt, counts, borrowed=False, off=False):
         g, a = _stats(ground), _stats(air)
-        delay_text = _num(delay, 1) + ("*" if borrowed else "")
+        delay_text = _num(delay, 1) + ("*" if borrowed else "") + ("!" if off else "")
         return (
             f"{name:<9} {window:<12} {_num(reported):>5} {(_num(share * 100, 1) + '%') if share is not None else '-':>6} {delay_text:>6} | "
             f"{g[0]:>5} {_num(g[1]):>5} {_num(g[2]):>6} {_num(g[3]):>6} | "
@@ -609,13 +665,14 @@ def format_table(results, title=""):
 
     for r in results:
         counts = {kind: r.anomaly_count(kind) for kind, _ in ANOMALY_KINDS}
-        lines.append(row(r.name, r.window, r.reported_s, r.shown_share, r.delay if r.delay is not None else r.delay_used, r.ground, r.air, r.air_alt, counts, r.delay is None))
+        delay = r.delay if r.delay is not None else r.delay_used
+        lines.append(row(r.name, r.window, r.reported_s, r.shown_share, delay, r.ground, r.air, r.air_alt, counts, r.delay is None, r.delay_off))
     lines.append("-" * len(head))
     total = summary(results)
     pooled = [("all", results)]
     if total["not_tracks"]:
-        # The limits hold the pooled ground errors of the flights whose ground positions are a track.
-        pooled.append(("tracks", [r for r in results if r.ground_track]))
+        # For comparison: the flights whose ground positions are a track.
+        pooled.append(("tracks", [r for r in results if not r.noisy]))  # what the ground limits hold
     for name, chosen in pooled:
         lines.append(
             row(
@@ -633,7 +690,8 @@ def format_table(results, title=""):
     lines.append("")
     lines.append(
         "rep s: reported seconds in range; shown: share of them with the aircraft in the simulator (the 'all' row: the "
-        "lowest); delay: fitted, s (*: too little of the replay moved, compared at the others' median); errors in metres (altmed: median altitude error in the air, ft), ground/air as the "
+        "lowest); delay: fitted, s (*: too little of the replay moved, compared at the others' median; !: more than "
+        f"{DELAY_TOLERANCE_S:.0f} s from the play-out delay of {DELAY_NOMINAL_S:.0f} s); errors in metres (altmed: median altitude error in the air, ft), ground/air as the "
         "reports say; anomaly counts: " + "; ".join(f"{k}: {text}" for k, text in ANOMALY_KINDS)
     )
     notes = []
@@ -646,11 +704,16 @@ def format_table(results, title=""):
                 f"{r.glitches} recorded glitches, {r.stale} stale repeats of a ground position, {r.hops} ground positions hopping"
                 + (f", {r.unknown_s:.0f} s of stale runs longer than {STALE_UNKNOWN_S:.0f} s" if r.unknown_s else "")
             )
-        if not r.ground_track:
+        if r.noisy:
             notes.append(
                 f"{r.name}: its recorded ground positions are no aircraft's track ({r.erratic * 100:.0f}% of their steps change speed by "
-                f"more than {ERRATIC_KT_PER_S:.0f} kt in a second); its ground errors stay out of the 'tracks' row and the limits"
-                + (f", and so do its {len(r.still_on_noise)} 'still' (the reports' moves are their hops)" if r.still_on_noise else "")
+                f"more than {ERRATIC_KT_PER_S:.0f} kt in a second): compared on the ground with the median position of the reports "
+                f"{2 * ROBUST_WINDOW_S:.0f} s around, held to limits of its own, and left out of the 'tracks' row"
+            )
+        if r.delay_off:
+            notes.append(
+                f"{r.name}: fitted delay {r.delay:.1f} s, more than {DELAY_TOLERANCE_S:.0f} s from the play-out delay of "
+                f"{DELAY_NOMINAL_S:.0f} s"
             )
         if r.duplicates:
             notes.append(f"{r.name}: {r.duplicates} samples held more than one object of this name")
@@ -666,6 +729,13 @@ class Limits:
     air_median: Optional[float] = None
     air_p95: Optional[float] = None
     anomalies: Optional[int] = None  # most anomalies allowed (all kinds together)
+    delay: Optional[float] = None  # most seconds a flight's fitted delay may lie from the play-out delay
+    noisy_ground_median: Optional[float] = None  # each flight whose ground positions are no track, against
+    noisy_ground_p95: Optional[float] = None  # ... their robust median
+    # The most 'still' anomalies of each such flight: its robust reference moves with the bulk of its
+    # scattered reports while an aircraft that does not dance after them stands. With it set, those
+    # stills count against this limit instead of the anomalies limit.
+    noisy_still: Optional[int] = None
 
 
 def check(results, limits):
@@ -676,20 +746,43 @@ def check(results, limits):
         for r in results:
             if r.shown_share is None or r.shown_share * 100 < limits.min_shown:
                 failures.append(f"{r.name} shown {_num((r.shown_share or 0) * 100, 1)}% < {limits.min_shown}%")
+    if limits.delay is not None:
+        for r in results:
+            if r.delay is not None and abs(r.delay - DELAY_NOMINAL_S) > limits.delay:
+                failures.append(f"{r.name} delay {r.delay:.1f} s, more than {limits.delay} s from {DELAY_NOMINAL_S:.0f} s")
+    for r in results:
+        stats = _stats(r.ground)
+        if not r.noisy or stats[0] == 0:
+            continue
+        if limits.noisy_ground_median is not None and stats[1] > limits.noisy_ground_median:
+            failures.append(f"{r.name} (no track) ground median error {stats[1]:.0f} m > {limits.noisy_ground_median} m")
+        if limits.noisy_ground_p95 is not None and stats[2] > limits.noisy_ground_p95:
+            failures.append(f"{r.name} (no track) ground 95th percentile error {stats[2]:.0f} m > {limits.noisy_ground_p95} m")
+    # The ground limits hold the flights whose ground positions are a track; the others have
+    # limits of their own (below).
     for name, stats, med, p95 in (
-        ("ground", total["ground"], limits.ground_median, limits.ground_p95),
+        ("ground", total["ground_tracks"], limits.ground_median, limits.ground_p95),
         ("air", total["air"], limits.air_median, limits.air_p95),
     ):
         if med is not None and stats[1] is not None and stats[1] > med:
             failures.append(f"{name} median error {stats[1]:.0f} m > {med} m")
         if p95 is not None and stats[2] is not None and stats[2] > p95:
             failures.append(f"{name} 95th percentile error {stats[2]:.0f} m > {p95} m")
+    counts = dict(total["anomalies"])
+    if limits.noisy_still is not None:
+        for r in results:
+            if not r.noisy:
+                continue
+            still = r.anomaly_count("still")
+            counts["still"] -= still
+            if still > limits.noisy_still:
+                failures.append(f"{r.name} (no track) {still} still > {limits.noisy_still}")
     if limits.anomalies is not None:
-        count = sum(total["anomalies"].values())
+        count = sum(counts.values())
         if count > limits.anomalies:
             failures.append(
                 f"{count} anomalies > {limits.anomalies} ("
-                + ", ".join(f"{k} {v}" for k, v in total["anomalies"].items() if v)
+                + ", ".join(f"{k} {v}" for k, v in counts.items() if v)
                 + ")"
             )
     return failures
@@ -716,8 +809,9 @@ def results_json(results):
                 "stale": r.stale,
                 "hops": r.hops,
                 "erratic_share": r.erratic,
+                "noisy": r.noisy,
+                "delay_off": r.delay_off,
                 "unknown_s": r.unknown_s,
-                "still_on_noise": r.still_on_noise,
             }
         )
     return out
