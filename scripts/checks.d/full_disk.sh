@@ -15,6 +15,8 @@
 # (ORVL_WRITE_FAULT); the check says which one it used.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/check_lines.sh
+source scripts/lib/check_lines.sh
 project=$(pwd)
 # shellcheck source=../lib/demo_folder.sh
 source scripts/lib/demo_folder.sh
@@ -40,14 +42,6 @@ lf_cleanUp() {
 }
 trap lf_cleanUp EXIT
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
-ok() {
-  echo "  ok   $1"
-}
 
 # Which disk: a tmpfs when one can be mounted here (FULL_DISK=injected asks
 # for the injected fault all the same).

@@ -10,6 +10,8 @@
 # on standard error and leaves Log.txt alone.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/check_lines.sh
+source scripts/lib/check_lines.sh
 # shellcheck source=../lib/xvfb.sh
 source scripts/lib/xvfb.sh
 
@@ -21,11 +23,6 @@ export ORVL_ROAMING_DIR="$work/roaming" ORVL_LOCAL_DIR="$work/local"
 mkdir -p "$work/program/docs" "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
 cd "$work/program"
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
 
 "$program" >"$work/out" 2>"$work/err" &
 app=$!

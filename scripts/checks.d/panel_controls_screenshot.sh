@@ -16,6 +16,8 @@
 #   bands must never cover the widgets that did not change.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/check_lines.sh
+source scripts/lib/check_lines.sh
 # shellcheck source=../lib/xvfb.sh
 source scripts/lib/xvfb.sh
 
@@ -30,14 +32,6 @@ mkdir -p "$ORVL_ROAMING_DIR" "$ORVL_LOCAL_DIR"
 # Mouse clicks and key presses as a user makes them.
 xinput=scripts/lib/xinput.py
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
-ok() {
-  echo "  ok   $1"
-}
 
 # The window's client area starts at (40, 60) on the screen (no window
 # manager). The install-path box: x 111, row 119, 16 pixels high, up to 5

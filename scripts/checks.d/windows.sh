@@ -40,14 +40,20 @@ export WINEPREFIX=$PWD/$build/wine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 report=$(mktemp -d)
 status=0
-# A test that fails is run once more, and named below: under Wine a test
-# process now and then ends at its start without a line of output (1 of
-# about 1,500 in a run), which says nothing of the program.
-ctest --preset windows -j "$jobs" --repeat until-pass:2 --output-junit "$report/junit.xml" >"$report/ctest.log" 2>&1 || status=$?
+# A test that fails is run once more, and named below with its output: under
+# Wine a test process now and then ends at its start without a line of
+# output (twice in about 4,600 here), which says nothing of the program; any
+# other first failure is worth a look.
+ctest --preset windows -j "$jobs" --repeat until-pass:2 --output-on-failure --output-junit "$report/junit.xml" \
+  >"$report/ctest.log" 2>&1 || status=$?
 step "tests under Wine"
 if grep -qE '\*\*\*(Failed|Timeout|Exception)' "$report/ctest.log"; then
   echo "windows: tests that failed a first run:"
   grep -E '\*\*\*(Failed|Timeout|Exception)' "$report/ctest.log" | sed -E 's/^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: ([^ ]+) .*\*\*\*(\w+).*/  \2 (\3)/'
+  # Their output, as ctest printed it after each of them (the last lines).
+  awk '/\*\*\*(Failed|Timeout|Exception)/ { keep = 1; n = 0; print; next }
+       /^ *([0-9]+\/[0-9]+ +)?Test +#|^ +Start +[0-9]+:/ { keep = 0 }
+       keep && n++ < 40 { print "    | " $0 }' "$report/ctest.log"
 fi
 ctest --preset windows --show-only=json-v1 >"$report/tests.json"
 summary=0

@@ -14,6 +14,8 @@
 # scripts/demo.sh prints. Every wait is for a condition, with a generous cap.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/check_lines.sh
+source scripts/lib/check_lines.sh
 project=$(pwd)
 # shellcheck source=../lib/demo_folder.sh
 source scripts/lib/demo_folder.sh
@@ -52,11 +54,6 @@ lf_cleanUp() {
 trap lf_cleanUp EXIT
 lf_startEmulator "$demo" "$linux"
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
 log=$program/Log.txt
 # lf_waitFor SECONDS COMMAND...: true once the command succeeds, false when
 # the program ended or the time ran out.

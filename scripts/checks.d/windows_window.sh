@@ -30,6 +30,8 @@
 # wineserver that the check starts and ends.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/check_lines.sh
+source scripts/lib/check_lines.sh
 project=$(pwd)
 # shellcheck source=../lib/xvfb.sh
 source scripts/lib/xvfb.sh
@@ -68,19 +70,6 @@ lf_endCheck() {
 }
 trap lf_endCheck EXIT
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
-ok() {
-  echo "  ok   $1"
-}
-check() { # what command...: ok or FAIL by the command's status
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else fail "$what"; fi
-}
 # Runs the command until it holds (true) or the seconds are over (false).
 wait_until() { # seconds command...
   local deadline=$((SECONDS + $1))

@@ -20,6 +20,8 @@
 # window that Wine leaves to one has no frame and no close button.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../../scripts/lib/check_lines.sh
+source scripts/lib/check_lines.sh
 # shellcheck source=../../scripts/lib/xvfb.sh
 source scripts/lib/xvfb.sh
 
@@ -40,14 +42,6 @@ fi
 wineserver -p30 2>/dev/null || true
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 
-failures=0
-fail() {
-  echo "  FAIL $1"
-  failures=$((failures + 1))
-}
-ok() {
-  echo "  ok   $1"
-}
 
 # The probe's console lines end in CR LF.
 lines() { tr -d '\r' <"$work/raw" >"$work/out" 2>/dev/null || true; }
@@ -70,11 +64,17 @@ sed -n 's/^\(ok\|FAIL\) /  \1 /p' "$work/out"
 [ "$code" -eq 0 ] || fail "the headless probe ended with $code"
 
 echo "console:"
-(unset DISPLAY && exec wine "$probe" console) >"$work/raw" 2>"$work/err" &
+mkfifo "$work/console-in"
+(unset DISPLAY && exec wine "$probe" console <"$work/console-in") >"$work/raw" 2>"$work/err" &
 app=$!
+exec 6>"$work/console-in"
 if wait_for '^waiting for Ctrl+C' 30; then
   kill -INT "$app"
+  sleep 2
+  if kill -0 "$app" 2>/dev/null; then ok "still running 2 s after Ctrl+C"; else fail "ended by Ctrl+C"; fi
 fi
+echo quit >&6
+exec 6>&-
 code=0
 wait "$app" || code=$?
 app=""

@@ -18,8 +18,10 @@
 //                another thread).
 //   headless     with ORVL_UI=headless: the automatic choice, 100 posts
 //                from another thread and the quit after them.
-//   console      a raised SIGTERM, then the console's Ctrl+C (SIGINT to
-//                the Wine process), each reaching the close handler.
+//   console      a raised SIGTERM reaching the close handler; then the
+//                console's Ctrl+C (SIGINT to the Wine process), which must
+//                not (it is meant for the shell that started the program),
+//                until a line on standard input ends the wait.
 //
 // Exit code 0 when every check held.
 #include "platform/ui/ui.h"
@@ -419,9 +421,17 @@ int lf_console() {
     ui::destroyMainWindow();
     if (!open())
         return 2;
+    // The check sends Ctrl+C, looks that the probe still runs, then writes
+    // a line.
+    std::thread([] {
+        char line[16];
+        if (std::fgets(line, sizeof line, stdin) == nullptr)
+            std::fputs("no line on standard input\n", stderr);
+        ui::postQuit(0);
+    }).detach();
     lf_print("waiting for Ctrl+C");
     const int code = ui::runMessageLoop();
-    lf_expect(closes == 2, "Ctrl+C reached the close handler");
+    lf_expect(closes == 1, "Ctrl+C did not reach the close handler");
     ui::destroyMainWindow();
     return g_failures == 0 ? code : 1;
 }
