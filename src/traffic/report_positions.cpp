@@ -296,41 +296,37 @@ GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& r
     return GroundMove::Hop;
 }
 
+namespace {
+
+// The record as if reported at a remembered position: its time, due tick
+// and speed, the speed one taken from positions, with no track.
+LiveTrafficRecord lf_recordAt(LiveTrafficRecord record, double lat, double lon, double time,
+                              std::int64_t dueTick, double groundSpeed, bool groundSpeedKnown) {
+    record.lat = lat;
+    record.lon = lon;
+    record.time = time;
+    record.dueTick = static_cast<std::uint32_t>(dueTick);
+    record.groundSpeed = groundSpeed;
+    record.groundSpeedKnown = groundSpeedKnown;
+    record.speedFromPositions = true;
+    record.trackKnown = false;
+    record.stationary = false;
+    return record;
+}
+
+} // namespace
+
 LiveTrafficRecord gf_stopRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    LiveTrafficRecord stop = record;
-    if (aircraft.stopCurrent) {
-        stop.lat = aircraft.stopLatitude;
-        stop.lon = aircraft.stopLongitude;
-        stop.time = aircraft.stopSince;
-        stop.dueTick = static_cast<std::uint32_t>(aircraft.stopDueTick);
-        stop.groundSpeed = aircraft.stopSpeed;
-        stop.groundSpeedKnown = aircraft.stopSpeedKnown;
-    } else {
-        stop.lat = aircraft.lastReportLatitude;
-        stop.lon = aircraft.lastReportLongitude;
-        stop.time = aircraft.positionSince;
-        stop.dueTick = static_cast<std::uint32_t>(aircraft.positionDueTick);
-        stop.groundSpeed = aircraft.speedBeforeRepeats;
-        stop.groundSpeedKnown = true;
-    }
-    stop.speedFromPositions = true;
-    stop.trackKnown = false;
-    stop.stationary = false;
-    return stop;
+    if (aircraft.stopCurrent)
+        return lf_recordAt(record, aircraft.stopLatitude, aircraft.stopLongitude, aircraft.stopSince,
+                           aircraft.stopDueTick, aircraft.stopSpeed, aircraft.stopSpeedKnown);
+    return lf_recordAt(record, aircraft.lastReportLatitude, aircraft.lastReportLongitude,
+                       aircraft.positionSince, aircraft.positionDueTick, aircraft.speedBeforeRepeats, true);
 }
 
 LiveTrafficRecord gf_seenRecord(const LiveAircraft& aircraft, const LiveTrafficRecord& record) {
-    LiveTrafficRecord seen = record;
-    seen.lat = aircraft.seenLatitude;
-    seen.lon = aircraft.seenLongitude;
-    seen.time = aircraft.seenSince;
-    seen.dueTick = static_cast<std::uint32_t>(aircraft.seenDueTick);
-    seen.groundSpeed = aircraft.seenSpeed;
-    seen.groundSpeedKnown = aircraft.seenSpeedKnown;
-    seen.speedFromPositions = true;
-    seen.trackKnown = false;
-    seen.stationary = false;
-    return seen;
+    return lf_recordAt(record, aircraft.seenLatitude, aircraft.seenLongitude, aircraft.seenSince,
+                       aircraft.seenDueTick, aircraft.seenSpeed, aircraft.seenSpeedKnown);
 }
 
 void gf_backToStop(LiveAircraft& aircraft) {
