@@ -19,7 +19,7 @@
 #pragma once
 
 #include "airport_data/stands.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <atomic>
 #include <cstdint>

@@ -20,7 +20,7 @@
 
 #include "airport_data/quality_factor.h"
 #include "airport_data/stands.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <atomic>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "platform/win32/utf.h"
 #include "shell/time_shift.h"
 #include "traffic/live_limit.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "shell/status_counters.h"
 #include "shell/status_window.h"
 #include "shell/window_controls.h"
-#include "traffic/parking_statistics.h"
+#include "traffic/parking/parking_statistics.h"
 #include "traffic/traffic.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "shell/window_controls.h"
 #include "sim_link/connection_state.h"
 #include "traffic/auto_range.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <fmt/format.h>
 

@@ -9,8 +9,8 @@
 #include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
-#include "traffic/park_airport.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/park_airports.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "sim_link/user_aircraft.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airports.h"
 #include "traffic_client/traffic_reader.h"
 
 #include <cmath>

@@ -1,6 +1,15 @@
 // The traffic manager: turns the traffic service's reports into AI aircraft
 // in the simulator and keeps them there.
 //
+// The manager's rooms follow the way a report goes: intake/ (from a batch
+// to the queued samples of a live aircraft), motion/ (the replay of the
+// samples: flight phases, ground paths, vertical profile), lifecycle/ (the
+// creation and removal of AI objects, flight plans, conflicts and the user
+// aircraft's safety) and parking/ (the park airport, its stands and the
+// static parked aircraft). Each room's front header (intake.h, motion.h,
+// lifecycle.h, parking.h) says what it offers; the manager's own records
+// and containers (ai_aircraft.h, this header) and its tick stay at the top.
+//
 // The Traffic Reader hands each poll's batch of LiveTrafficRecord to the
 // intake (intake.h), which stamps every record with the tick at which it is
 // to be shown and passes the batch to the main loop. The 10 ms traffic tick

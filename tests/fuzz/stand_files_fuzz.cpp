@@ -21,8 +21,8 @@
 #include "support/fuzz_support.h"
 #include "support/program_state.h"
 #include "support/temp_folders.h"
-#include "traffic/park_airport.h"
-#include "traffic/park_airport_choice.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/park_airport_choice.h"
 #include "traffic/traffic.h"
 
 #include <pugixml.hpp>

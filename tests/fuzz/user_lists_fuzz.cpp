@@ -13,7 +13,7 @@
 #include "liveries/regcode_sources.h"
 #include "support/fuzz_support.h"
 #include "support/temp_folders.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airports.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "sim_link/user_aircraft.h"
 #include "support/shell_test.h"
 #include "traffic/auto_range.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airports.h"
 
 #include <gtest/gtest.h>
 

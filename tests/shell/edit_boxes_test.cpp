@@ -11,7 +11,7 @@
 #include "shell/window_controls.h"
 #include "support/shell_test.h"
 #include "traffic/live_limit.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "sim_link/sim_ids.h"
 #include "sim_link/user_aircraft.h"
 #include "support/shell_test.h"
-#include "traffic/park_airport.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/park_airports.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 

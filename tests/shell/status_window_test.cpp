@@ -5,7 +5,7 @@
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
 #include "support/test_folders.h"
-#include "traffic/park_airport_choice.h"
+#include "traffic/parking/park_airport_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "sim_link/connection_state.h"
 #include "support/shell_test.h"
 #include "traffic/auto_range.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "core/message_line.h"
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
-#include "traffic/park_airport.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/park_airports.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>

@@ -1,5 +1,5 @@
-#include "traffic/conflicts.h"
-#include "traffic/park_airport.h"
+#include "traffic/lifecycle/conflicts.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 

@@ -1,7 +1,7 @@
 #include "sim_link/sim_ids.h"
+#include "traffic/motion/vertical_profile.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
-#include "traffic/vertical_profile.h"
 
 #include <gtest/gtest.h>
 

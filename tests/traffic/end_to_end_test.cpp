@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "sim_link/support/link_test.h"
 #include "support/service_server.h"
-#include "traffic/intake.h"
+#include "traffic/intake/intake.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 #include "traffic/traffic_tick.h"

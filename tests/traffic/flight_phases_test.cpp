@@ -1,9 +1,9 @@
 #include "sim_link/sim_ids.h"
-#include "traffic/flight_phases.h"
-#include "traffic/motion.h"
+#include "traffic/motion/flight_phases.h"
+#include "traffic/motion/motion.h"
+#include "traffic/motion/vertical_profile.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
-#include "traffic/vertical_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/sim_events.h"
 #include "platform/simconnect/world.h"
 #include "sim_link/support/link_test.h"
-#include "traffic/flight_plans.h"
-#include "traffic/lifecycle.h"
+#include "traffic/lifecycle/flight_plans.h"
+#include "traffic/lifecycle/lifecycle.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "sim_link/sim_ids.h"
-#include "traffic/ground_paths.h"
-#include "traffic/motion.h"
+#include "traffic/motion/ground_paths.h"
+#include "traffic/motion/motion.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 

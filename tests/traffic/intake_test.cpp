@@ -1,6 +1,6 @@
 #include "core/settings.h"
-#include "traffic/intake.h"
-#include "traffic/park_airport.h"
+#include "traffic/intake/intake.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"

@@ -3,8 +3,8 @@
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
-#include "traffic/flight_plans.h"
-#include "traffic/lifecycle.h"
+#include "traffic/lifecycle/flight_plans.h"
+#include "traffic/lifecycle/lifecycle.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 

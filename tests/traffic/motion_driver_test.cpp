@@ -5,8 +5,8 @@
 #include "sim_link/connection_state.h"
 #include "sim_link/user_aircraft.h"
 #include "support/test_folders.h"
-#include "traffic/ground_paths.h"
-#include "traffic/motion.h"
+#include "traffic/motion/ground_paths.h"
+#include "traffic/motion/motion.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 

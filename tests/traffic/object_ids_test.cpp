@@ -2,7 +2,7 @@
 #include "core/message_line.h"
 #include "core/settings.h"
 #include "core/status_values.h"
-#include "traffic/object_ids.h"
+#include "traffic/lifecycle/object_ids.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
 

@@ -4,8 +4,8 @@
 #include "core/folders.h"
 #include "sim_link/user_aircraft.h"
 #include "support/test_folders.h"
-#include "traffic/park_airport.h"
-#include "traffic/park_airports.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/park_airports.h"
 #include "traffic/support/parking_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The parked aircraft the traffic service reports: which become plan
 // entries, at which stand, and who keeps a stand a static one holds.
 #include "core/settings.h"
-#include "traffic/parked_traffic_placement.h"
+#include "traffic/parking/parked_traffic_placement.h"
 #include "traffic/support/parking_test_support.h"
 #include "traffic_client/rt_client.h"
 

@@ -2,8 +2,8 @@
 // counts and average-fit gauges built on it.
 #include "core/settings.h"
 #include "core/status_values.h"
-#include "traffic/parking_statistics.h"
-#include "traffic/static_parking_slots.h"
+#include "traffic/parking/parking_statistics.h"
+#include "traffic/parking/static_parking_slots.h"
 #include "traffic/support/parking_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "airport_data/stands.h"
 #include "sim_link/sim_link.h"
-#include "traffic/intake.h"
+#include "traffic/intake/intake.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"

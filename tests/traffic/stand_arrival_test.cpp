@@ -1,7 +1,7 @@
 #include "sim_link/sim_ids.h"
 #include "sim_link/user_aircraft.h"
-#include "traffic/park_airport.h"
-#include "traffic/stand_arrival.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/stand_arrival.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 

@@ -3,7 +3,7 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "core/time_utils.h"
-#include "traffic/stand_learning.h"
+#include "traffic/parking/stand_learning.h"
 #include "traffic/support/parking_test_support.h"
 #include "traffic_client/rt_client.h"
 

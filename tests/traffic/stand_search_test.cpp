@@ -2,8 +2,8 @@
 // and the coupled-callsign search.
 #include "core/data_base.h"
 #include "core/numeric.h"
-#include "traffic/park_airport.h"
-#include "traffic/stand_search.h"
+#include "traffic/parking/park_airport.h"
+#include "traffic/parking/stand_search.h"
 #include "traffic/support/parking_test_support.h"
 
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 #include "core/status_values.h"
 #include "liveries/livery_data.h"
 #include "liveries/livery_index.h"
-#include "traffic/static_parking_upkeep.h"
+#include "traffic/parking/static_parking_upkeep.h"
 #include "traffic/support/parking_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
-#include "traffic/intake.h"
+#include "traffic/intake/intake.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"

@@ -1,9 +1,9 @@
 #include "core/settings.h"
 #include "sim_link/user_aircraft.h"
+#include "traffic/lifecycle/user_collision.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
-#include "traffic/user_collision.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "sim_link/sim_ids.h"
-#include "traffic/motion.h"
+#include "traffic/motion/motion.h"
+#include "traffic/motion/vertical_profile.h"
 #include "traffic/support/motion_test_support.h"
 #include "traffic/support/traffic_test_support.h"
-#include "traffic/vertical_profile.h"
 #include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
 #include "support/service_fixture.h"
-#include "traffic/intake.h"
+#include "traffic/intake/intake.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_request.h"

@@ -4,7 +4,7 @@
 #include "core/data_base.h"
 #include "core/log.h"
 #include "core/settings.h"
-#include "traffic/park_airport_choice.h"
+#include "traffic/parking/park_airport_choice.h"
 
 #include <fmt/format.h>
 

@@ -4,7 +4,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "platform/ui/headless.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 
 #include <filesystem>
 

@@ -13,7 +13,7 @@
 #include "shell/status_window.h"
 #include "support/message_text.h"
 #include "support/process_limits.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>

@@ -5,7 +5,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
-#include "traffic/park_airport.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic/support/traffic_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,25 @@
+#include "traffic/parking/park_airport.h"
+
+ApfSummary g_apfSummary;
+std::string g_parkAirportName;
+std::mutex g_parkAirportMutex;
+std::string g_parkAirportIata;
+double g_parkAirportLatitude = 0.0;
+double g_parkAirportLongitude = 0.0;
+std::atomic<double> g_parkAirportElevation{0.0};
+std::atomic<bool> g_parkingChanged{false};
+std::string g_reservedStand;
+
+ParkAirportPlace gf_parkAirportPlace() {
+    std::lock_guard lock(g_parkAirportMutex);
+    return ParkAirportPlace{g_parkAirportName, g_parkAirportIata, g_parkAirportLatitude,
+                            g_parkAirportLongitude};
+}
+
+void gf_setParkAirportPlace(const ParkAirportPlace& place) {
+    std::lock_guard lock(g_parkAirportMutex);
+    g_parkAirportName = place.icao;
+    g_parkAirportIata = place.iata;
+    g_parkAirportLatitude = place.latitude;
+    g_parkAirportLongitude = place.longitude;
+}
