@@ -74,16 +74,16 @@ struct Evidence {
     int step[4];
 };
 
-AircraftDescriptor lf_aircraft(const Evidence& e) {
+AircraftDescriptor lf_aircraft(const char* airline, const char* type, const char* registration = "") {
     AircraftDescriptor aircraft;
-    aircraft.airline = e.airline;
-    aircraft.type = e.type;
-    aircraft.registration = e.registration;
+    aircraft.airline = airline;
+    aircraft.type = type;
+    aircraft.registration = registration;
     return aircraft;
 }
 
-AircraftDescriptor lf_aircraft(const char* airline, const char* type, const char* registration = "") {
-    return lf_aircraft(Evidence{"", airline, type, registration, 2, false, {}, {}});
+AircraftDescriptor lf_aircraft(const Evidence& e) {
+    return lf_aircraft(e.airline, e.type, e.registration);
 }
 
 const Titles g_none;
