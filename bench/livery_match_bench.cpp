@@ -65,13 +65,18 @@ void BM_LiveryIndexBuild50k(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveryIndexBuild50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-std::vector<AiAircraft> lf_aircraftMix() {
+// One aircraft of the mix: what the matcher is told of it.
+struct MixedAircraft : AircraftDescriptor {
+    std::uint32_t category = 2;
+    std::uint8_t cargo = 0;
+};
+
+std::vector<MixedAircraft> lf_aircraftMix() {
     const auto& types = test::gf_generatedTypes();
     const auto& airlines = test::gf_generatedAirlines();
-    std::vector<AiAircraft> mix;
+    std::vector<MixedAircraft> mix;
     for (int i = 0; i < 1000; ++i) {
-        AiAircraft aircraft;
-        aircraft.category = 2;
+        MixedAircraft aircraft;
         switch (i % 5) {
         case 0: // an installed registration, reported without its dash
             aircraft.registration = test::gf_generatedRegistration(i * 7 % 5000, 0);
@@ -107,15 +112,16 @@ void BM_LiveryMatch(benchmark::State& state) {
     IndexSetUp& setUp = lf_setUp();
     setUp.build();
     MATCHING_DEPTH.store(4);
-    const std::vector<AiAircraft> mix = lf_aircraftMix();
+    const std::vector<MixedAircraft> mix = lf_aircraftMix();
     std::size_t next = 0;
     std::size_t matched = 0;
     for (auto _ : state) {
-        AiAircraft aircraft = mix[next];
+        const MixedAircraft& aircraft = mix[next];
         next = next + 1 == mix.size() ? 0 : next + 1;
-        gf_matchLiveLivery(aircraft);
-        matched += aircraft.title.empty() ? 0 : 1;
-        benchmark::DoNotOptimize(aircraft.title.data());
+        LiveryMatch match(aircraft, aircraft.category, aircraft.cargo);
+        gf_matchLiveLivery(match);
+        matched += match.title.empty() ? 0 : 1;
+        benchmark::DoNotOptimize(match.title.data());
     }
     state.counters["matched"] = static_cast<double>(matched) / static_cast<double>(state.iterations());
 }

@@ -17,9 +17,10 @@
 // at start-up (liveries.h, livery_index.h, code_fixes.h) and logs the
 // summaries at the exit (match_statistics.h); the traffic manager calls the
 // matcher (matcher.h) and reports refused titles (match_statistics.h). The
-// matcher in turn takes the traffic manager's aircraft record
-// (traffic/ai_aircraft.h) and the stand of a static aircraft
-// (airport_data/stands.h).
+// matcher takes a description of the aircraft (core/aircraft_descriptor.h
+// with its category and cargo flag) and, for a static aircraft, the stand's
+// id and cargo flag; it knows nothing of the traffic manager's records or of
+// the stand list, and the caller copies the chosen title into its record.
 #pragma once
 
 #include "liveries/code_fixes.h"

@@ -23,11 +23,11 @@ bool lf_isRefusedTitle(std::string_view title) {
     return !g_uncreatableTitleSet.empty() && g_uncreatableTitleSet.find(title) != g_uncreatableTitleSet.end();
 }
 
-void gf_recordFailedLivery(const AiAircraft& aircraft) {
-    gf_showMessage(
-        fmt::format("{} \"{}\" could not be created by your Sim!", aircraft.callsign, aircraft.title), true);
-    g_uncreatableLiveries.emplace_back(aircraft.title);
-    g_uncreatableTitleSet.emplace(aircraft.title);
+void gf_recordFailedLivery(const AircraftDescriptor& aircraft, std::string_view title) {
+    gf_showMessage(fmt::format("{} \"{}\" could not be created by your Sim!", aircraft.callsign, title),
+                   true);
+    g_uncreatableLiveries.emplace_back(title);
+    g_uncreatableTitleSet.emplace(title);
     g_failedLiveryKeys.push_back(aircraft.type + " " + aircraft.airline);
     if (g_uncreatableLiveries.size() < g_refusedTitleLimit)
         return;

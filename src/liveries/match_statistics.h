@@ -8,7 +8,7 @@
 // them only after the main loop has stopped.
 #pragma once
 
-#include "traffic/ai_aircraft.h"
+#include "core/aircraft_descriptor.h"
 
 #include <array>
 #include <cstdint>
@@ -42,9 +42,9 @@ extern std::array<std::uint32_t, 6> g_matchStepCounts;
 inline constexpr std::size_t g_refusedTitleLimit = 20;
 
 bool lf_isRefusedTitle(std::string_view title);
-// Records a title the simulator refused; the 20th and every later one raise
-// orv::UserErrorException 81 after recording it.
-void gf_recordFailedLivery(const AiAircraft& aircraft);
+// Records the title the simulator refused for the aircraft; the 20th and
+// every later one raise orv::UserErrorException 81 after recording it.
+void gf_recordFailedLivery(const AircraftDescriptor& aircraft, std::string_view title);
 // "\nNo match found for: " and the unmatched keys; nothing when there is none.
 void gf_logUnmatched();
 // The matches per step and the refused liveries, between two banners.

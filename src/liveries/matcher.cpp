@@ -41,138 +41,137 @@ bool lf_isSmallCategory(std::uint32_t category) {
 
 // Steps 2 to 6, as far as the depth allows; the step found or 0. The static
 // variant also searches by airline when the aircraft has none.
-int lf_matchByEvidence(AiAircraft& aircraft, int depth, bool withoutAirline) {
+int lf_matchByEvidence(LiveryMatch& match, int depth, bool withoutAirline) {
     if (depth < 2)
         return 0;
-    if (aircraft.airline == g_privateAirline &&
-        lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
+    const AircraftDescriptor& aircraft = match.aircraft;
+    if (aircraft.airline == g_privateAirline && lf_matchAirlineModel(match, g_genericAirline, aircraft.type))
         return 4;
     const std::string registrationOperator = gf_operatorOfRegistration(aircraft.registration);
     const bool byAirline = withoutAirline || !aircraft.airline.empty();
     // The airline of the registration record is tried only when that
     // record names an operator (the aircraft flies for someone else).
     if (byAirline &&
-        (lf_matchAirlineModel(aircraft, aircraft.airline, aircraft.type) ||
+        (lf_matchAirlineModel(match, aircraft.airline, aircraft.type) ||
          (!registrationOperator.empty() &&
-          lf_matchAirlineModel(aircraft, gf_airlineOfRegistration(aircraft.registration), aircraft.type))))
+          lf_matchAirlineModel(match, gf_airlineOfRegistration(aircraft.registration), aircraft.type))))
         return 2;
     if (depth < 3)
         return 0;
     if (byAirline) {
         for (const auto& model : gf_similarModelsOfAirline(aircraft.airline, aircraft.type))
-            if (lf_matchAirlineModel(aircraft, aircraft.airline, model))
+            if (lf_matchAirlineModel(match, aircraft.airline, model))
                 return 3;
         if (!registrationOperator.empty()) {
             const std::string owner = gf_airlineOfRegistration(aircraft.registration);
             for (const auto& model : gf_similarModelsOfAirline(aircraft.airline, aircraft.type))
-                if (lf_matchAirlineModel(aircraft, owner, model))
+                if (lf_matchAirlineModel(match, owner, model))
                     return 3;
         }
     }
-    if (depth == 4 && lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
+    if (depth == 4 && lf_matchAirlineModel(match, g_genericAirline, aircraft.type))
         return 4;
     // Only light aircraft, business jets and helicopters may take a livery
     // of another airline: an airliner in foreign colours would be wrong.
-    if (!lf_isSmallCategory(aircraft.category))
+    if (!lf_isSmallCategory(match.category))
         return 0;
-    if (aircraft.airline != g_privateAirline &&
-        lf_matchAirlineModel(aircraft, g_genericAirline, aircraft.type))
+    if (aircraft.airline != g_privateAirline && lf_matchAirlineModel(match, g_genericAirline, aircraft.type))
         return 4;
-    if (lf_matchModel(aircraft, aircraft.type))
+    if (lf_matchModel(match, aircraft.type))
         return 5;
     for (const auto& type : gf_similarTypes(aircraft.type))
-        if (lf_matchModel(aircraft, type))
+        if (lf_matchModel(match, type))
             return 6;
     return 0;
 }
 
 } // namespace
 
-void lf_pickRandomTitle(AiAircraft& aircraft, const TitleViews& candidates) {
+void lf_pickRandomTitle(LiveryMatch& match, const TitleViews& candidates) {
     for (int draw = 0; draw < g_maxDraws; ++draw) {
-        aircraft.title = candidates[lf_drawIndex(candidates.size())];
-        if (lf_isEligible(aircraft.title))
+        match.title = candidates[lf_drawIndex(candidates.size())];
+        if (lf_isEligible(match.title))
             return;
     }
     TitleViews eligible;
     for (const auto title : candidates)
         if (lf_isEligible(title))
             eligible.push_back(title);
-    aircraft.title = eligible.empty() ? std::string_view() : eligible[lf_drawIndex(eligible.size())];
+    match.title = eligible.empty() ? std::string_view() : eligible[lf_drawIndex(eligible.size())];
 }
 
-bool lf_matchAirlineModel(AiAircraft& aircraft, const std::string& airline, const std::string& type) {
-    const int kind = aircraft.cargo ? g_cargoTitles : g_paxTitles;
+bool lf_matchAirlineModel(LiveryMatch& match, const std::string& airline, const std::string& type) {
+    const int kind = match.cargo ? g_cargoTitles : g_paxTitles;
     if (const TitleViews* titles = lf_titlesOf(g_airlineModelTitles[kind], airline, type))
-        lf_pickRandomTitle(aircraft, *titles);
+        lf_pickRandomTitle(match, *titles);
     // A freighter may fly a passenger livery of its airline, never the
     // other way round.
-    if (aircraft.title.empty() && aircraft.cargo) {
+    if (match.title.empty() && match.cargo) {
         if (const TitleViews* titles = lf_titlesOf(g_airlineModelTitles[g_paxTitles], airline, type))
-            lf_pickRandomTitle(aircraft, *titles);
+            lf_pickRandomTitle(match, *titles);
     }
-    return !aircraft.title.empty();
+    return !match.title.empty();
 }
 
-bool lf_matchModel(AiAircraft& aircraft, const std::string& type) {
-    const auto& titles = g_modelTitles[aircraft.cargo ? g_cargoTitles : g_paxTitles];
+bool lf_matchModel(LiveryMatch& match, const std::string& type) {
+    const auto& titles = g_modelTitles[match.cargo ? g_cargoTitles : g_paxTitles];
     const auto found = titles.find(type);
     if (found != titles.end())
-        lf_pickRandomTitle(aircraft, found->second);
-    return !aircraft.title.empty();
+        lf_pickRandomTitle(match, found->second);
+    return !match.title.empty();
 }
 
-bool lf_matchRegcode(AiAircraft& aircraft) {
-    if (aircraft.registration.empty())
+bool lf_matchRegcode(LiveryMatch& match) {
+    if (match.aircraft.registration.empty())
         return false;
     // The registration's own livery, special or not; a refused one is passed
     // over for the next written form.
-    for (const auto& key : gf_regcodeCandidates(aircraft.registration)) {
+    for (const auto& key : gf_regcodeCandidates(match.aircraft.registration)) {
         const auto found = g_regcodeLiveries.find(key);
         if (found != g_regcodeLiveries.end() && !lf_isRefusedTitle(found->second)) {
-            aircraft.title = found->second;
+            match.title = found->second;
             return true;
         }
     }
     return false;
 }
 
-void gf_matchLiveLivery(AiAircraft& aircraft) {
-    const int step =
-        lf_matchRegcode(aircraft) ? 1 : lf_matchByEvidence(aircraft, MATCHING_DEPTH.get(), false);
-    if (aircraft.title.empty())
+void gf_matchLiveLivery(LiveryMatch& match) {
+    const int step = lf_matchRegcode(match) ? 1 : lf_matchByEvidence(match, MATCHING_DEPTH.get(), false);
+    if (match.title.empty())
         return;
-    if (lf_isRefusedTitle(aircraft.title)) {
-        aircraft.title = {};
+    if (lf_isRefusedTitle(match.title)) {
+        match.title = {};
         return;
     }
     ++g_matchStepCounts[static_cast<std::size_t>(step - 1)];
     if (LOG.get())
-        gf_logLine(fmt::format("          {} ={}= {}", gf_aircraftText(aircraft), step, aircraft.title));
-    aircraft.fsltlTitle = aircraft.title.find("FSLTL_") != std::string_view::npos ? 1 : 0;
+        gf_logLine(fmt::format("          {} ={}= {}", gf_aircraftText(match.aircraft), step, match.title));
+    match.fsltlTitle = match.title.find("FSLTL_") != std::string_view::npos ? 1 : 0;
 }
 
-bool gf_matchStaticLivery(AiAircraft& aircraft, const Stand& stand) {
-    if (!aircraft.title.empty()) {
+bool gf_matchStaticLivery(LiveryMatch& match, std::string_view standId, bool standCargo) {
+    if (!match.title.empty()) {
         if (LOG.get())
-            gf_logLine(fmt::format("          {} =s= {}", gf_aircraftText(aircraft), aircraft.title));
+            gf_logLine(fmt::format("          {} =s= {}", gf_aircraftText(match.aircraft), match.title));
         return true;
     }
     int step = 1;
-    if (!lf_matchRegcode(aircraft)) {
-        aircraft.cargo = stand.cargo ? 1 : 0;
-        step = lf_matchByEvidence(aircraft, MATCHING_DEPTH.get(), true);
+    if (!lf_matchRegcode(match)) {
+        match.cargo = standCargo ? 1 : 0;
+        step = lf_matchByEvidence(match, MATCHING_DEPTH.get(), true);
     }
-    if (aircraft.title.empty()) {
+    if (match.title.empty()) {
         if (LOG.get())
-            gf_logLine(fmt::format("{:8}: {} no livery match ...", stand.id, gf_aircraftShortText(aircraft)));
+            gf_logLine(
+                fmt::format("{:8}: {} no livery match ...", standId, gf_aircraftShortText(match.aircraft)));
         return false;
     }
-    if (lf_isRefusedTitle(aircraft.title)) {
-        aircraft.title = {};
+    if (lf_isRefusedTitle(match.title)) {
+        match.title = {};
         return false;
     }
     if (LOG.get())
-        gf_logLine(fmt::format("          {} ={}= {}", gf_aircraftText(aircraft), step, aircraft.title));
+        gf_logLine(fmt::format("          {} ={}= {}", gf_aircraftText(match.aircraft), step, match.title));
     return true;
 }

@@ -17,29 +17,26 @@ protected:
     }
 };
 
-AiAircraft lf_refused(const std::string& title) {
-    static std::vector<std::string> titles;
-    titles.reserve(64);
-    titles.push_back(title);
-    AiAircraft aircraft;
+// The aircraft whose title the simulator refused.
+AircraftDescriptor lf_refused() {
+    AircraftDescriptor aircraft;
     aircraft.callsign = "DLH123";
     aircraft.airline = "DLH";
     aircraft.type = "A320";
-    aircraft.title = titles.back();
     return aircraft;
 }
 
 TEST_F(MatchStatisticsTest, TheTwentiethRefusalIsUserError81) {
     for (int i = 0; i < 19; ++i)
-        EXPECT_NO_THROW(gf_recordFailedLivery(lf_refused(fmt::format("T{}", i))));
+        EXPECT_NO_THROW(gf_recordFailedLivery(lf_refused(), fmt::format("T{}", i)));
     try {
-        gf_recordFailedLivery(lf_refused("T19"));
+        gf_recordFailedLivery(lf_refused(), "T19");
         FAIL();
     } catch (const orv::UserErrorException& e) {
         EXPECT_STREQ(e.what(),
                      "81: there are too many liveries that could not be created by MSFS!, see Log.txt");
     }
-    EXPECT_THROW(gf_recordFailedLivery(lf_refused("T20")), orv::UserErrorException);
+    EXPECT_THROW(gf_recordFailedLivery(lf_refused(), "T20"), orv::UserErrorException);
     EXPECT_EQ(g_uncreatableLiveries.size(), 21u);
     EXPECT_TRUE(lf_isRefusedTitle("T3"));
     const std::string log = test::logText();
@@ -51,8 +48,8 @@ TEST_F(MatchStatisticsTest, TheTwentiethRefusalIsUserError81) {
 
 TEST_F(MatchStatisticsTest, Summary) {
     g_matchStepCounts = {5, 4, 3, 2, 1, 0};
-    gf_recordFailedLivery(lf_refused("X"));
-    gf_recordFailedLivery(lf_refused("X"));
+    gf_recordFailedLivery(lf_refused(), "X");
+    gf_recordFailedLivery(lf_refused(), "X");
     gf_logMatchingSummary();
     const std::string stars31(31, '*');
     // Every line end on disk is CR LF, also those inside a text.

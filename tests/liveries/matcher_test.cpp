@@ -74,14 +74,16 @@ struct Evidence {
     int step[4];
 };
 
-AiAircraft lf_aircraft(const Evidence& e) {
-    AiAircraft aircraft;
-    aircraft.airline = e.airline;
-    aircraft.type = e.type;
-    aircraft.registration = e.registration;
-    aircraft.category = e.category;
-    aircraft.cargo = e.cargo ? 1 : 0;
+AircraftDescriptor lf_aircraft(const char* airline, const char* type, const char* registration = "") {
+    AircraftDescriptor aircraft;
+    aircraft.airline = airline;
+    aircraft.type = type;
+    aircraft.registration = registration;
     return aircraft;
+}
+
+AircraftDescriptor lf_aircraft(const Evidence& e) {
+    return lf_aircraft(e.airline, e.type, e.registration);
 }
 
 const Titles g_none;
@@ -207,15 +209,16 @@ TEST_F(MatcherTest, DepthTimesEvidence) {
             Titles seen;
             for (int draw = 0; draw < 30; ++draw) {
                 const auto before = g_matchStepCounts;
-                AiAircraft aircraft = lf_aircraft(row);
-                gf_matchLiveLivery(aircraft);
-                if (aircraft.title.empty()) {
+                const AircraftDescriptor aircraft = lf_aircraft(row);
+                LiveryMatch match(aircraft, row.category, row.cargo ? 1 : 0);
+                gf_matchLiveLivery(match);
+                if (match.title.empty()) {
                     EXPECT_EQ(g_matchStepCounts, before) << row.name << " depth " << depth;
                     continue;
                 }
-                seen.insert(std::string(aircraft.title));
+                seen.insert(std::string(match.title));
                 const int step = row.step[depth - 1];
-                ASSERT_GE(step, 1) << row.name << " depth " << depth << " got " << aircraft.title;
+                ASSERT_GE(step, 1) << row.name << " depth " << depth << " got " << match.title;
                 EXPECT_EQ(g_matchStepCounts[step - 1], before[step - 1] + 1)
                     << row.name << " depth " << depth;
             }
@@ -227,26 +230,21 @@ TEST_F(MatcherTest, DepthTimesEvidence) {
 
 TEST_F(MatcherTest, StaticAircraftTakeTheStandsCargoFlag) {
     MATCHING_DEPTH.store(4);
-    const Stand cargoStand("C1", {}, StandPosition{}, 40.0, true, false, false);
-    const Stand paxStand("P1", {}, StandPosition{}, 40.0, false, false, false);
-    AiAircraft aircraft;
-    aircraft.airline = "DLH";
-    aircraft.type = "A320";
-    aircraft.category = 2;
-    EXPECT_TRUE(gf_matchStaticLivery(aircraft, cargoStand));
-    EXPECT_EQ(aircraft.title, "DLH A320 F");
-    EXPECT_EQ(aircraft.cargo, 1);
+    const AircraftDescriptor aircraft = lf_aircraft("DLH", "A320");
+    LiveryMatch match(aircraft);
+    EXPECT_TRUE(gf_matchStaticLivery(match, "C1", true));
+    EXPECT_EQ(match.title, "DLH A320 F");
+    EXPECT_EQ(match.cargo, 1);
     // A title already there stays, even when refused since.
     g_uncreatableLiveries.push_back("DLH A320 F");
     g_uncreatableTitleSet.insert("DLH A320 F");
-    EXPECT_TRUE(gf_matchStaticLivery(aircraft, paxStand));
-    EXPECT_EQ(aircraft.title, "DLH A320 F");
+    EXPECT_TRUE(gf_matchStaticLivery(match, "P1", false));
+    EXPECT_EQ(match.title, "DLH A320 F");
     EXPECT_EQ(g_matchStepCounts, (std::array<std::uint32_t, 6>{}));
-    AiAircraft unknown;
-    unknown.type = "B744";
-    unknown.category = 3;
+    const AircraftDescriptor unknown = lf_aircraft("", "B744");
+    LiveryMatch unknownMatch(unknown, 3);
     LOG.store(true);
-    EXPECT_FALSE(gf_matchStaticLivery(unknown, cargoStand));
+    EXPECT_FALSE(gf_matchStaticLivery(unknownMatch, "C1", true));
     EXPECT_NE(test::logText().find("C1      : "), std::string::npos);
 }
 
@@ -254,27 +252,22 @@ TEST_F(MatcherTest, RefusedTitlesAreSkippedWithinTheStep) {
     MATCHING_DEPTH.store(4);
     g_uncreatableTitleSet.insert("DLH A320 1");
     g_uncreatableTitleSet.insert("DLH A320 REG");
+    const AircraftDescriptor aircraft = lf_aircraft("DLH", "A320");
     for (int draw = 0; draw < 20; ++draw) {
-        AiAircraft aircraft;
-        aircraft.airline = "DLH";
-        aircraft.type = "A320";
-        gf_matchLiveLivery(aircraft);
-        EXPECT_EQ(aircraft.title, "DLH A320 2");
+        LiveryMatch match(aircraft);
+        gf_matchLiveLivery(match);
+        EXPECT_EQ(match.title, "DLH A320 2");
     }
     // With every livery of the step refused, the next step answers.
     g_uncreatableTitleSet.insert("DLH A320 2");
-    AiAircraft aircraft;
-    aircraft.airline = "DLH";
-    aircraft.type = "A320";
-    gf_matchLiveLivery(aircraft);
-    EXPECT_EQ(aircraft.title, "ZZZ A320");
+    LiveryMatch match(aircraft);
+    gf_matchLiveLivery(match);
+    EXPECT_EQ(match.title, "ZZZ A320");
     // A refused registration livery gives way to the airline's.
-    AiAircraft registered;
-    registered.airline = "BAW";
-    registered.type = "A320";
-    registered.registration = "D-AIPA";
-    gf_matchLiveLivery(registered);
-    EXPECT_EQ(registered.title, "BAW A320");
+    const AircraftDescriptor registered = lf_aircraft("BAW", "A320", "D-AIPA");
+    LiveryMatch registeredMatch(registered);
+    gf_matchLiveLivery(registeredMatch);
+    EXPECT_EQ(registeredMatch.title, "BAW A320");
 }
 
 TEST_F(MatcherTest, FsltlFlagOfLiveAircraft) {
@@ -284,15 +277,14 @@ TEST_F(MatcherTest, FsltlFlagOfLiveAircraft) {
     g_liveries.emplace_back(1, "BAW", "A320", false, "BAW plain", "", false);
     lf_processScannedLiveries();
     MATCHING_DEPTH.store(2);
-    AiAircraft aircraft;
-    aircraft.airline = "DLH";
-    aircraft.type = "A320";
-    gf_matchLiveLivery(aircraft);
-    EXPECT_EQ(aircraft.fsltlTitle, 1);
-    aircraft.title = {};
+    AircraftDescriptor aircraft = lf_aircraft("DLH", "A320");
+    LiveryMatch match(aircraft);
+    gf_matchLiveLivery(match);
+    EXPECT_EQ(match.fsltlTitle, 1);
+    match.title = {};
     aircraft.airline = "BAW";
-    gf_matchLiveLivery(aircraft);
-    EXPECT_EQ(aircraft.fsltlTitle, 0);
+    gf_matchLiveLivery(match);
+    EXPECT_EQ(match.fsltlTitle, 0);
 }
 
 TEST_F(MatcherTest, PickRandomTitleFallsBackToTheEligible) {
@@ -300,14 +292,15 @@ TEST_F(MatcherTest, PickRandomTitleFallsBackToTheEligible) {
     const std::string_view plain = lf_findIndexedTitle("DLH A320 1");
     TitleViews candidates(40, special);
     candidates.push_back(plain);
+    const AircraftDescriptor aircraft;
     for (int i = 0; i < 20; ++i) {
-        AiAircraft aircraft;
-        lf_pickRandomTitle(aircraft, candidates);
-        EXPECT_EQ(aircraft.title, plain);
+        LiveryMatch match(aircraft);
+        lf_pickRandomTitle(match, candidates);
+        EXPECT_EQ(match.title, plain);
     }
-    AiAircraft aircraft;
-    lf_pickRandomTitle(aircraft, TitleViews{special, special});
-    EXPECT_TRUE(aircraft.title.empty());
+    LiveryMatch match(aircraft);
+    lf_pickRandomTitle(match, TitleViews{special, special});
+    EXPECT_TRUE(match.title.empty());
 }
 
 } // namespace

@@ -293,9 +293,12 @@ bool gf_chooseLiveTitle(LiveAircraft& aircraft) {
             gf_logLine(fmt::format("          {} =c= {}", gf_aircraftText(aircraft), aircraft.title));
         return true;
     }
-    gf_matchLiveLivery(aircraft);
-    if (aircraft.title.empty())
+    LiveryMatch match(aircraft, aircraft.category, aircraft.cargo);
+    gf_matchLiveLivery(match);
+    if (match.title.empty())
         return false;
+    aircraft.title = match.title;
+    aircraft.fsltlTitle = match.fsltlTitle;
     g_liveTitleCache[aircraft.hexId] = aircraft.title;
     return true;
 }

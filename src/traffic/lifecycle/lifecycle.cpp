@@ -228,7 +228,7 @@ void lf_creationFailed(const SimEvent& event) {
         failed = *aircraft;
         lf_eraseRecord(g_parkedAircraft, aircraft);
     }
-    gf_recordFailedLivery(failed);
+    gf_recordFailedLivery(failed, failed.title);
 }
 
 void lf_handleEvent(const SimEvent& event) {

@@ -136,7 +136,11 @@ void gf_prepareNextStatic() {
     g_parkedAircraft.emplace_back(base, stand->number, stand->latitude, stand->longitude, stand->heading,
                                   stand->cargo);
     AiAircraft& aircraft = g_parkedAircraft.back();
-    if (!gf_matchStaticLivery(aircraft, *stand)) {
+    LiveryMatch match(aircraft, aircraft.category, aircraft.cargo, aircraft.title);
+    const bool matched = gf_matchStaticLivery(match, stand->id, stand->cargo != 0);
+    aircraft.cargo = match.cargo;
+    aircraft.title = match.title;
+    if (!matched) {
         g_parkedAircraft.pop_back();
         return;
     }
