@@ -13,6 +13,7 @@
 
 #include <array>
 #include <filesystem>
+#include <span>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +84,19 @@ void lf_removeOldVersionFiles(const Version& stored) {
     }
 }
 
+// The load only stores the values; the window shows them from here, after
+// the settings file is released.
+void lf_showLoadedSettings(std::span<CheckBoxParameter* const> bools,
+                           std::span<TextBoxIntParameter* const> ints,
+                           std::span<TextBoxStringParameter* const> strings) {
+    for (const CheckBoxParameter* setting : bools)
+        gf_showCheckBox(*setting);
+    for (const TextBoxIntParameter* setting : ints)
+        gf_showIntParameter(*setting);
+    for (const TextBoxStringParameter* setting : strings)
+        gf_showStringParameter(*setting);
+}
+
 } // namespace
 
 void lf_loadSettingsLists() {
@@ -140,6 +154,7 @@ void lf_loadSettingsLists() {
     TextBoxStringParameter* const shownStrings[] = {&BLOCK_CALLSIGN};
 
     gf_loadParameters(plainBools, shownBools, plainInts, shownInts, plainStrings, shownStrings);
+    lf_showLoadedSettings(shownBools, shownInts, shownStrings);
     lf_migrateVersion();
     gf_setLateralRange(LATERAL_RANGE.get());
 }
