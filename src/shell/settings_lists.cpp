@@ -13,7 +13,9 @@
 
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <span>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -135,22 +137,10 @@ void lf_loadSettingsLists() {
     TextBoxIntParameter* const shownInts[] = {
         &MATCHING_DEPTH, &LATERAL_RANGE,   &AUTO_RANGE_ABOVE_HEIGHT, &MAX_LIVE,         &AIRPORT_RANGE,
         &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK, &TIME_SHIFT_DAYS,         &TIME_SHIFT_HOURS, &TIME_SHIFT_MINS};
-    StringParameter* const plainStrings[] = {&PROGRAM_VERSION,
-                                             &MSFS_INSTALL_PATH,
-                                             &lfolder0,
-                                             &lfolder1,
-                                             &lfolder2,
-                                             &lfolder3,
-                                             &lfolder4,
-                                             &lfolder5,
-                                             &lfolder6,
-                                             &lfolder7,
-                                             &lfolder8,
-                                             &lfolder9,
-                                             &PROGRAM_INSTALL_PATH,
-                                             &ZORUVOZODO24_VERSION,
-                                             &MSFS_2024_INSTALL_PATH,
-                                             &DESTINATION};
+    std::vector<StringParameter*> plainStrings = {&PROGRAM_VERSION, &MSFS_INSTALL_PATH};
+    plainStrings.insert(plainStrings.end(), std::begin(g_liveryFolders), std::end(g_liveryFolders));
+    plainStrings.insert(plainStrings.end(), {&PROGRAM_INSTALL_PATH, &ZORUVOZODO24_VERSION,
+                                             &MSFS_2024_INSTALL_PATH, &DESTINATION});
     TextBoxStringParameter* const shownStrings[] = {&BLOCK_CALLSIGN};
 
     gf_loadParameters(plainBools, shownBools, plainInts, shownInts, plainStrings, shownStrings);
