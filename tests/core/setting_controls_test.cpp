@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "platform/ui/headless.h"
+#include "support/headless_window.h"
 #include "support/settings_lists.h"
 #include "support/test_folders.h"
 
@@ -27,8 +28,7 @@ protected:
             gf_createEdit(DESTINATION, 217, 50, [] {});
             gf_createButton(g_unblockButton, 323, 70);
         };
-        ASSERT_TRUE(
-            ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
         ui::headless::takeInvalidated();
     }
     void TearDown() override {
