@@ -66,8 +66,7 @@ protected:
                                  std::uint32_t state, std::uint32_t phase) {
         AircraftDescriptor descriptor;
         descriptor.callsign = callsign;
-        const TrafficSample seen;
-        LiveAircraft& aircraft = test::addLive(hexId, descriptor, std::span(&seen, 1), 0.0);
+        LiveAircraft& aircraft = test::addLive(hexId, descriptor, {}, 0.0);
         aircraft.objectId = objectId;
         aircraft.state = state;
         aircraft.phase = phase;
