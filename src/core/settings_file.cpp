@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/message_line.h"
 #include "core/meta.h"
-#include "core/setting_controls.h"
 #include "core/text_utils.h"
 #include "core/write_failure.h"
 
@@ -235,12 +234,6 @@ bool lf_createDefaults(const SettingsLists& lists, bool write) {
     return !write || !parameters || lf_saveDocument(document);
 }
 
-void lf_showAll(const SettingsLists& lists) {
-    lf_forEach(lists.shownBools, [](CheckBoxParameter& s) { gf_showCheckBox(s); });
-    lf_forEach(lists.shownInts, [](TextBoxIntParameter& s) { gf_showIntParameter(s); });
-    lf_forEach(lists.shownStrings, [](TextBoxStringParameter& s) { gf_showStringParameter(s); });
-}
-
 std::string lf_resetNotice() {
     fs::path bad = g_parametersPath.filename();
     bad += ".bad";
@@ -319,9 +312,7 @@ void gf_loadParameters(std::span<BoolParameter* const> plainBools,
             notice = s_resetNotice;
         }
     }
-    // The controls follow once the file is released, and so does the
-    // message line.
-    lf_showAll(lists);
+    // The message line follows once the file is released.
     if (!written)
         gf_reportWriteFailure(fmt::format("could not save to \"{}\"", g_parametersPath.string()));
     gf_logLine(gf_bannerLine(70, 10, false, true, ""));

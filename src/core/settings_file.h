@@ -16,9 +16,9 @@
 // come from the GUI thread, the start-up thread, the exit thread and the
 // livery database. g_settingsFileMutex serialises every load, save and
 // removal, so no update is lost. It is never held while a control is
-// updated: the file is read or written under it and the window follows after
-// it is released (the other order deadlocks against a click). Lock order:
-// g_settingsFileMutex before g_logMutex.
+// updated (the other order deadlocks against a click): the load only stores
+// the values, and the caller shows them in their controls afterwards. Lock
+// order: g_settingsFileMutex before g_logMutex.
 #pragma once
 
 #include "core/parameter.h"
@@ -35,8 +35,8 @@ extern std::mutex g_settingsFileMutex;
 
 // Reads every listed setting from the file (null entries are skipped), adds
 // the missing ones with their values, removes empty livery-folder entries,
-// saves the file and then shows the values in their controls. Creates the
-// file with defaults when it is missing or unreadable.
+// and saves the file. Creates the file with defaults when it is missing or
+// unreadable. The controls are left as they are: the caller shows the values.
 void gf_loadParameters(std::span<BoolParameter* const> plainBools,
                        std::span<CheckBoxParameter* const> shownBools,
                        std::span<IntParameter* const> plainInts,

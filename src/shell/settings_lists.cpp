@@ -13,6 +13,9 @@
 
 #include <array>
 #include <filesystem>
+#include <iterator>
+#include <span>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +86,19 @@ void lf_removeOldVersionFiles(const Version& stored) {
     }
 }
 
+// The load only stores the values; the window shows them from here, after
+// the settings file is released.
+void lf_showLoadedSettings(std::span<CheckBoxParameter* const> bools,
+                           std::span<TextBoxIntParameter* const> ints,
+                           std::span<TextBoxStringParameter* const> strings) {
+    for (const CheckBoxParameter* setting : bools)
+        gf_showCheckBox(*setting);
+    for (const TextBoxIntParameter* setting : ints)
+        gf_showIntParameter(*setting);
+    for (const TextBoxStringParameter* setting : strings)
+        gf_showStringParameter(*setting);
+}
+
 } // namespace
 
 void lf_loadSettingsLists() {
@@ -121,25 +137,14 @@ void lf_loadSettingsLists() {
     TextBoxIntParameter* const shownInts[] = {
         &MATCHING_DEPTH, &LATERAL_RANGE,   &AUTO_RANGE_ABOVE_HEIGHT, &MAX_LIVE,         &AIRPORT_RANGE,
         &AIRPORT_HEIGHT, &CUSTOM_MAX_PARK, &TIME_SHIFT_DAYS,         &TIME_SHIFT_HOURS, &TIME_SHIFT_MINS};
-    StringParameter* const plainStrings[] = {&PROGRAM_VERSION,
-                                             &MSFS_INSTALL_PATH,
-                                             &lfolder0,
-                                             &lfolder1,
-                                             &lfolder2,
-                                             &lfolder3,
-                                             &lfolder4,
-                                             &lfolder5,
-                                             &lfolder6,
-                                             &lfolder7,
-                                             &lfolder8,
-                                             &lfolder9,
-                                             &PROGRAM_INSTALL_PATH,
-                                             &ZORUVOZODO24_VERSION,
-                                             &MSFS_2024_INSTALL_PATH,
-                                             &DESTINATION};
+    std::vector<StringParameter*> plainStrings = {&PROGRAM_VERSION, &MSFS_INSTALL_PATH};
+    plainStrings.insert(plainStrings.end(), std::begin(g_liveryFolders), std::end(g_liveryFolders));
+    plainStrings.insert(plainStrings.end(), {&PROGRAM_INSTALL_PATH, &ZORUVOZODO24_VERSION,
+                                             &MSFS_2024_INSTALL_PATH, &DESTINATION});
     TextBoxStringParameter* const shownStrings[] = {&BLOCK_CALLSIGN};
 
     gf_loadParameters(plainBools, shownBools, plainInts, shownInts, plainStrings, shownStrings);
+    lf_showLoadedSettings(shownBools, shownInts, shownStrings);
     lf_migrateVersion();
     gf_setLateralRange(LATERAL_RANGE.get());
 }

@@ -1,10 +1,9 @@
-// What the link registers with the simulator once its connection is open.
-//
 // The simulator checks every name, unit and type and answers a wrong one
 // with an exception, so the items below are written exactly as the simulator
 // spells them; the order of the items of a definition is the order of the
 // fields of the record that carries them (UserState, AiPosition, the by-type
-// reply). Results are not checked: a refusal arrives as an exception.
+// reply).
+#include "sim_link/sim_definitions.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
 
@@ -125,24 +124,28 @@ constexpr std::array<DWORD, 8> kClearOrder = {DEF_USER_TITLE,     DEF_USER_MODEL
                                               DEF_AI_POSITION,    DEF_USER_STATE, DEF_AI_CONTROLS,
                                               DEF_OTHER_AIRCRAFT, DEF_STATIC_CG};
 
-void lf_addDefinition(const Definition& definition) {
+void lf_addDefinition(HANDLE simConnect, const Definition& definition) {
     for (const DataItem& item : definition.items)
-        SimConnect_AddToDataDefinition(g_simConnect, definition.id, item.name, item.unit, item.type);
+        SimConnect_AddToDataDefinition(simConnect, definition.id, item.name, item.unit, item.type);
 }
 
 } // namespace
 
-void lf_defineSimData() {
+void gf_registerSimData(HANDLE simConnect) {
     for (const NamedEvent& event : kSystemEvents)
-        SimConnect_SubscribeToSystemEvent(g_simConnect, event.id, event.name);
+        SimConnect_SubscribeToSystemEvent(simConnect, event.id, event.name);
     for (const Definition& definition : lf_definitions())
-        lf_addDefinition(definition);
+        lf_addDefinition(simConnect, definition);
     for (const NamedEvent& event : kClientEvents)
-        SimConnect_MapClientEventToSimEvent(g_simConnect, event.id, event.name);
-    lf_addDefinition(kAiControls);
+        SimConnect_MapClientEventToSimEvent(simConnect, event.id, event.name);
+    lf_addDefinition(simConnect, kAiControls);
     for (DWORD member : kGroupMembers)
-        SimConnect_AddClientEventToNotificationGroup(g_simConnect, g_aiEventGroup, member, true);
-    SimConnect_SetNotificationGroupPriority(g_simConnect, g_aiEventGroup, SIMCONNECT_GROUP_PRIORITY_HIGHEST);
+        SimConnect_AddClientEventToNotificationGroup(simConnect, g_aiEventGroup, member, true);
+    SimConnect_SetNotificationGroupPriority(simConnect, g_aiEventGroup, SIMCONNECT_GROUP_PRIORITY_HIGHEST);
+}
+
+void lf_defineSimData() {
+    gf_registerSimData(g_simConnect);
 }
 
 void lf_clearSimData() {

@@ -2,6 +2,7 @@
 #include "core/message_line.h"
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
+#include "support/headless_window.h"
 #include "support/test_folders.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,7 @@ protected:
         gf_openLog();
         ui::WindowHandlers handlers;
         handlers.paint = [](ui::Painter& painter) { gf_paintStatusWindow(painter); };
-        ASSERT_TRUE(
-            ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
         // The message line outlives a test; one test's error must not hide
         // the next test's texts when the program runs whole.
         gf_clearError();

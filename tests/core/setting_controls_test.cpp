@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "platform/ui/headless.h"
+#include "support/headless_window.h"
 #include "support/settings_lists.h"
 #include "support/test_folders.h"
 
@@ -27,8 +28,7 @@ protected:
             gf_createEdit(DESTINATION, 217, 50, [] {});
             gf_createButton(g_unblockButton, 323, 70);
         };
-        ASSERT_TRUE(
-            ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
         ui::headless::takeInvalidated();
     }
     void TearDown() override {
@@ -116,11 +116,21 @@ TEST_F(SettingControlsTest, TextThatIsNotUtf8IsLoggedAndTheBoxKeepsItsText) {
     EXPECT_EQ(ui::text(DESTINATION.controlId), "");
 }
 
-TEST_F(SettingControlsTest, LoadShowsTheValuesInTheControls) {
+// The load only stores the values: the window shows them once the caller
+// asks (the start-up does, see the shell's settings lists).
+TEST_F(SettingControlsTest, LoadStoresTheValuesAndShowingThemFillsTheControls) {
     test::writeFile(g_parametersPath, "<parameters><parameter name=\"LOG\" value=\"false\"/>"
                                       "<parameter name=\"MAX_LIVE\" value=\"25\"/>"
                                       "<parameter name=\"DESTINATION\" value=\"LOWW\"/></parameters>");
     test::settingsLists().load();
+    EXPECT_FALSE(LOG.get());
+    EXPECT_EQ(MAX_LIVE.get(), 25);
+    EXPECT_EQ(DESTINATION.get(), "LOWW");
+    EXPECT_TRUE(ui::isChecked(LOG.controlId));
+    EXPECT_EQ(ui::text(MAX_LIVE.controlId), "");
+    gf_showCheckBox(LOG);
+    gf_showIntParameter(MAX_LIVE);
+    gf_showStringParameter(DESTINATION);
     EXPECT_FALSE(ui::isChecked(LOG.controlId));
     EXPECT_EQ(ui::text(MAX_LIVE.controlId), "25");
     EXPECT_EQ(ui::text(DESTINATION.controlId), "LOWW");

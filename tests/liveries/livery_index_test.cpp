@@ -9,6 +9,7 @@
 #include "liveries/similar_models.h"
 #include "liveries/support/livery_test_support.h"
 #include "platform/ui/ui.h"
+#include "support/headless_window.h"
 #include "support/test_folders.h"
 
 #include <fmt/format.h>
@@ -158,8 +159,7 @@ TEST_F(LiveryIndexTest, CategorySummary) {
 // A category switched off for want of liveries shows off in its box (a
 // greyed tick would say it is still on) and cannot be switched on again.
 TEST_F(LiveryIndexTest, ACategorySwitchedOffIsUntickedAndDisabled) {
-    ASSERT_TRUE(
-        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, ui::WindowHandlers{}, ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow());
     for (auto [setting, x] :
          {std::pair{&LIGHT_AIRCRAFT, 323}, {&HELICOPTERS, 430}, {&HIGH_PERF_AIRCRAFT, 536}}) {
         setting->store(true);

@@ -10,6 +10,7 @@
 #include "sim_link/connection_state.h"
 #include "sim_link/sim_ids.h"
 #include "sim_link/user_aircraft.h"
+#include "support/live_aircraft.h"
 #include "support/shell_test.h"
 #include "traffic/parking/park_airport.h"
 #include "traffic/parking/park_airports.h"
@@ -63,14 +64,13 @@ protected:
     }
     static LiveAircraft& addLive(std::uint32_t hexId, const std::string& callsign, std::uint32_t objectId,
                                  std::uint32_t state, std::uint32_t phase) {
-        LiveAircraft aircraft;
-        aircraft.hexId = hexId;
-        aircraft.callsign = callsign;
+        AircraftDescriptor descriptor;
+        descriptor.callsign = callsign;
+        LiveAircraft& aircraft = test::addLive(hexId, descriptor, {}, 0.0);
         aircraft.objectId = objectId;
         aircraft.state = state;
         aircraft.phase = phase;
-        g_liveAircraft.push_back(std::move(aircraft));
-        return g_liveAircraft.back();
+        return aircraft;
     }
     static bool mainLoopActive() {
         std::lock_guard lock(g_liveItemsMutex);

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
+#include "support/headless_window.h"
 #include "support/test_folders.h"
 #include "traffic/parking/park_airport_choice.h"
 
@@ -29,8 +30,7 @@ protected:
         ui::WindowHandlers handlers;
         handlers.create = [] { gf_createCheckBox(LIGHT_AIRCRAFT, 323); };
         handlers.paint = [](ui::Painter& painter) { gf_paintStatusWindow(painter); };
-        ASSERT_TRUE(
-            ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
         ui::headless::takeInvalidated();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "platform/ui/ui.h"
 #include "shell/window_position.h"
+#include "support/headless_window.h"
 #include "support/test_folders.h"
 
 #include <fmt/format.h>
@@ -35,9 +36,7 @@ protected:
             .attribute("value")
             .as_int(-99999);
     }
-    static void openWindowAt(ui::Point position) {
-        ASSERT_TRUE(ui::createMainWindow({"ORVL", position, 880, 476, 0}, {}, ui::Backend::headless));
-    }
+    static void openWindowAt(ui::Point position) { ASSERT_TRUE(test::openHeadlessWindow({}, position)); }
 };
 
 TEST_F(WindowPositionTest, ACoordinateAtALimitIsReplacedByItsDefaultWhenRead) {

@@ -8,6 +8,7 @@
 #include "core/message_line.h"
 #include "platform/ui/headless.h"
 #include "shell/status_window.h"
+#include "support/headless_window.h"
 #include "traffic/parking/park_airport.h"
 #include "traffic/parking/park_airports.h"
 #include "traffic_client/rt_client.h"
@@ -165,8 +166,7 @@ protected:
         LinkTest::SetUp();
         ui::WindowHandlers handlers;
         handlers.paint = [](ui::Painter& painter) { gf_paintStatusWindow(painter); };
-        ASSERT_TRUE(
-            ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
         start();
         connect();
         lf_appendStand("A12", {}, StandPosition{47.4582, 8.5555, 0.0}, 30.0, false, false, false);

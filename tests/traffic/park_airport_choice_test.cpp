@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
+#include "support/headless_window.h"
 #include "traffic/parking/park_airport.h"
 #include "traffic/parking/park_airport_choice.h"
 #include "traffic/parking/park_airports.h"
@@ -365,8 +366,7 @@ TEST_F(ParkAirportLoadTest, TheSavesResultIsLoggedWhileAnErrorIsShown) {
 TEST_F(ParkAirportLoadTest, AFailedLoadEnablesSoftLearningAgain) {
     ui::WindowHandlers handlers;
     handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
-    ASSERT_TRUE(
-        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
     test::writeFile("airports/my_simaddon2024/EHLE.xml", "<parameters>broken");
     for (const char* icao : {"EHLE", "EDDF"}) {
         SCOPED_TRACE(icao);
@@ -395,8 +395,7 @@ struct SoftRuleCase {
 TEST_F(ParkAirportLoadTest, SoftLearningOnlyWhereTheStandListKnowsLittle) {
     ui::WindowHandlers handlers;
     handlers.create = [] { gf_createCheckBox(LEARN_SOFT, 10); };
-    ASSERT_TRUE(
-        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
     const SoftRuleCase cases[] = {
         {"good enough", 45, 20, true, false},
         {"good enough, soft learning already off", 80, 25, false, false},

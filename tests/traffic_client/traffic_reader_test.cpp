@@ -5,6 +5,7 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "sim_link/user_aircraft.h"
+#include "support/headless_window.h"
 #include "support/service_fixture.h"
 #include "traffic/intake/intake.h"
 #include "traffic/traffic.h"
@@ -307,8 +308,7 @@ TEST_F(TrafficBoxTest, BoxFollowsThePositionAndTheRange) {
 }
 
 TEST_F(TrafficBoxTest, LampsRepaintOnlyOnAChange) {
-    ASSERT_TRUE(
-        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, ui::WindowHandlers{}, ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow());
     g_rtConnected.store(true);
     g_rtTrafficClient.lampOn.store(false);
     g_rtWeatherClient.lampOn.store(false);

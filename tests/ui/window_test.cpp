@@ -1,5 +1,6 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
+#include "support/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
         handlers.command = [this](std::uint16_t id) { commands.push_back(id); };
         handlers.close = [this] { ++closes; };
         handlers.appMessage = [this](std::uint32_t message) { messages.push_back(message); };
-        ASSERT_TRUE(ui::createMainWindow({"ORVL", {400, 20}, 880, 476, 0}, std::move(handlers),
-                                         ui::Backend::headless));
+        ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers), {400, 20}));
     }
     void TearDown() override { ui::destroyMainWindow(); }
 

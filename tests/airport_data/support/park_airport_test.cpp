@@ -4,6 +4,7 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "platform/ui/headless.h"
+#include "support/headless_window.h"
 #include "traffic/parking/park_airport.h"
 
 #include <filesystem>
@@ -27,8 +28,7 @@ void ParkAirportTest::SetUp() {
         gf_createEdit(LATERAL_RANGE, 420, 30, [] {});
         gf_createButton(g_flushStaticButton, 460, 70);
     };
-    ASSERT_TRUE(
-        ui::createMainWindow({"ORVL", {0, 0}, 880, 476, 0}, std::move(handlers), ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow(std::move(handlers)));
 }
 
 void ParkAirportTest::TearDown() {

@@ -11,6 +11,7 @@
 #include "shell/exit_sequence.h"
 #include "shell/main_window.h"
 #include "shell/status_window.h"
+#include "support/headless_window.h"
 #include "support/message_text.h"
 #include "support/process_limits.h"
 #include "traffic/parking/park_airport.h"
@@ -70,8 +71,7 @@ void ShellTest::SetUp() {
     s_exitSeen.store(false);
     s_exitDelay.store(0);
     g_exitSequence = lf_observeExit;
-    ASSERT_TRUE(ui::createMainWindow({"ORVL", {400, 20}, g_statusWindowWidth, g_statusWindowHeight, 0},
-                                     gf_mainWindowHandlers(), ui::Backend::headless));
+    ASSERT_TRUE(test::openHeadlessWindow(gf_mainWindowHandlers(), {400, 20}));
 }
 
 void ShellTest::TearDown() {

@@ -1,5 +1,7 @@
 #include "sim_client.h"
 
+#include "sim_link/sim_definitions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,77 +46,7 @@ HRESULT TestClient::open(const char* name) {
 }
 
 void TestClient::registerLikeTheLink() {
-    HANDLE h = m_handle;
-    SimConnect_SubscribeToSystemEvent(h, kEvSim, "Sim");
-    SimConnect_SubscribeToSystemEvent(h, kEvObjectAdded, "ObjectAdded");
-    SimConnect_SubscribeToSystemEvent(h, kEvObjectRemoved, "ObjectRemoved");
-    SimConnect_SubscribeToSystemEvent(h, kEvFlightLoaded, "FlightLoaded");
-    SimConnect_SubscribeToSystemEvent(h, kEvFrame, "Frame");
-
-    SimConnect_AddToDataDefinition(h, kDefTitle, "TITLE", nullptr, SIMCONNECT_DATATYPE_STRINGV);
-    SimConnect_AddToDataDefinition(h, kDefModel, "ATC MODEL", nullptr, SIMCONNECT_DATATYPE_STRING32);
-    SimConnect_AddToDataDefinition(h, kDefOnGround, "SIM ON GROUND", "Bool", SIMCONNECT_DATATYPE_INT64);
-    for (const auto& [name, unit] :
-         std::vector<std::pair<const char*, const char*>>{{"Plane Latitude", "degree"},
-                                                          {"Plane Longitude", "degree"},
-                                                          {"Plane Pitch degrees", "radians"},
-                                                          {"Plane Bank degrees", "radians"},
-                                                          {"Plane Heading degrees true", "radians"},
-                                                          {"Plane Altitude", "feet"},
-                                                          {"Vertical Speed", "feet per second"},
-                                                          {"Airspeed True", "knots"}})
-        SimConnect_AddToDataDefinition(h, kDefAiPosition, name, unit);
-    for (const auto& [name, unit] :
-         std::vector<std::pair<const char*, const char*>>{{"Plane Latitude", "degree"},
-                                                          {"Plane Longitude", "degree"},
-                                                          {"Plane Pitch degrees", "radians"},
-                                                          {"Plane Bank degrees", "radians"},
-                                                          {"Plane Heading degrees true", "radians"},
-                                                          {"Plane Altitude", "feet"},
-                                                          {"Plane Alt Above Ground", "feet"},
-                                                          {"Ground Velocity", "knots"}})
-        SimConnect_AddToDataDefinition(h, kDefUserState, name, unit);
-    SimConnect_AddToDataDefinition(h, kDefUserState, "ZULU TIME", "Seconds", SIMCONNECT_DATATYPE_INT64);
-    SimConnect_AddToDataDefinition(h, kDefUserState, "ZULU DAY OF YEAR", "Number", SIMCONNECT_DATATYPE_INT64);
-    SimConnect_AddToDataDefinition(h, kDefUserState, "ZULU YEAR", "Number", SIMCONNECT_DATATYPE_INT64);
-    SimConnect_AddToDataDefinition(h, kDefUserState, "LIGHT STATES", "Mask", SIMCONNECT_DATATYPE_INT64);
-    SimConnect_AddToDataDefinition(h, kDefStaticCg, "Static CG to Ground", "feet");
-    SimConnect_AddToDataDefinition(h, kDefStaticCg, "Static Pitch", "radians");
-    SimConnect_AddToDataDefinition(h, kDefOtherAircraft, "Plane Alt Above Ground", "feet");
-    SimConnect_AddToDataDefinition(h, kDefOtherAircraft, "Ground Altitude", "feet");
-    SimConnect_AddToDataDefinition(h, kDefOtherAircraft, "SIM ON GROUND", "Bool", SIMCONNECT_DATATYPE_INT64);
-    SimConnect_AddToDataDefinition(h, kDefOtherAircraft, "ATC ID", nullptr, SIMCONNECT_DATATYPE_STRING32);
-
-    const std::vector<std::pair<DWORD, const char*>> events = {
-        {kEvGear, "GEAR_SET"},
-        {kEvEngineStart, "ENGINE_AUTO_START"},
-        {kEvEngineShutdown, "ENGINE_AUTO_SHUTDOWN"},
-        {kEvThrottle, "THROTTLE_SET"},
-        {kEvFlaps, "FLAPS_SET"},
-        {kEvSpoilers, "SPOILERS_SET"},
-        {kEvNav, "NAV_LIGHTS_SET"},
-        {kEvBeacon, "BEACON_LIGHTS_SET"},
-        {kEvLanding, "LANDING_LIGHTS_SET"},
-        {kEvTaxi, "TAXI_LIGHTS_SET"},
-        {kEvStrobes, "STROBES_SET"},
-        {kEvLogo, "LOGO_LIGHTS_SET"},
-        {kEvCabin, "CABIN_LIGHTS_SET"},
-        {kEvAllLightsToggle, "ALL_LIGHTS_TOGGLE"},
-        {kEvFreezeLatLon, "FREEZE_LATITUDE_LONGITUDE_SET"},
-        {kEvFreezeAltitude, "FREEZE_ALTITUDE_SET"},
-        {kEvFreezeAttitude, "FREEZE_ATTITUDE_SET"}};
-    for (const auto& [id, name] : events)
-        SimConnect_MapClientEventToSimEvent(h, id, name);
-
-    SimConnect_AddToDataDefinition(h, kDefControls, "SPOILERS HANDLE POSITION", "percent");
-    SimConnect_AddToDataDefinition(h, kDefControls, "GENERAL ENG THROTTLE LEVER POSITION:1", "percent");
-    SimConnect_AddToDataDefinition(h, kDefControls, "GENERAL ENG THROTTLE LEVER POSITION:2", "percent");
-
-    for (DWORD id : {kEvNav, kEvBeacon, kEvLanding, kEvTaxi, kEvStrobes, kEvLogo, kEvCabin,
-                     kEvAllLightsToggle, kEvFlaps, kEvSpoilers, kEvGear, kEvEngineShutdown, kEvThrottle,
-                     kEvFreezeLatLon, kEvFreezeAltitude, kEvFreezeAttitude})
-        SimConnect_AddClientEventToNotificationGroup(h, kGroup, id, true);
-    SimConnect_SetNotificationGroupPriority(h, kGroup, SIMCONNECT_GROUP_PRIORITY_HIGHEST);
+    gf_registerSimData(m_handle);
 }
 
 std::vector<Received> TestClient::dispatch() {

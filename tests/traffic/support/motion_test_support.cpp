@@ -6,6 +6,7 @@
 #include "sim_link/connection_state.h"
 #include "sim_link/sim_link.h"
 #include "sim_link/user_aircraft.h"
+#include "support/live_aircraft.h"
 #include "traffic/motion/motion.h"
 #include "traffic/parking/park_airport.h"
 #include "traffic/support/traffic_test_support.h"
@@ -51,12 +52,7 @@ LiveAircraft& aircraftInSim(const std::string& type, const std::vector<TrafficSa
     descriptor.type = type;
     descriptor.callsign = callsign;
     descriptor.airline = callsign.substr(0, 3);
-    AircraftBase base(descriptor);
-    gf_setLivePerformance(base);
-    base.hexId = ++l_nextHexId;
-    LiveAircraft aircraft(samples.front(), base, 1.0);
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        aircraft.samples.push_back(samples[i]);
+    LiveAircraft& aircraft = test::addLive(++l_nextHexId, descriptor, samples, 1.0);
     aircraft.objectId = ++l_nextObjectId;
     aircraft.state = AI_IN_SIM;
     const TrafficSample& first = samples.front();
@@ -70,8 +66,7 @@ LiveAircraft& aircraftInSim(const std::string& type, const std::vector<TrafficSa
     aircraft.flapsStep = 0;
     if (!first.airborne)
         aircraft.heightAboveGround = 0.0;
-    g_liveAircraft.push_back(aircraft);
-    return g_liveAircraft.back();
+    return aircraft;
 }
 
 AiAircraft& parkedInSim(const std::string& type, const std::string& callsign, const Stand& stand) {

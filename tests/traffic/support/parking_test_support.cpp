@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
+#include "support/live_aircraft.h"
 #include "traffic/parking/park_airport.h"
 #include "traffic/support/traffic_test_support.h"
 
@@ -131,13 +132,10 @@ LiveAircraft& ParkingTest::addLive(std::uint32_t hexId, const std::string& calls
     descriptor.airline = callsign.substr(0, 3);
     descriptor.type = type;
     descriptor.callsign = callsign;
-    AircraftBase base(descriptor);
-    base.hexId = hexId;
     TrafficSample sample;
     sample.latitude = g_parkLat + latNorth(north);
     sample.longitude = g_parkLon + lonEast(east);
-    g_liveAircraft.emplace_back(sample, base, 0.0);
-    LiveAircraft& aircraft = g_liveAircraft.back();
+    LiveAircraft& aircraft = test::addLive(hexId, descriptor, std::span(&sample, 1), 0.0);
     aircraft.position.latitude = sample.latitude;
     aircraft.position.longitude = sample.longitude;
     aircraft.phase = phase;

@@ -1,4 +1,5 @@
 #include "traffic/support/traffic_test_support.h"
+#include "support/live_aircraft.h"
 
 #include "core/data_base.h"
 #include "core/exit_request.h"
@@ -52,14 +53,7 @@ LiveAircraft& TrafficTest::addLive(std::uint32_t hexId, const std::string& calls
     AircraftDescriptor descriptor;
     descriptor.callsign = callsign;
     descriptor.type = type;
-    AircraftBase base(descriptor);
-    base.hexId = hexId;
-    gf_setLivePerformance(base);
-    auto it = samples.begin();
-    LiveAircraft& aircraft = g_liveAircraft.emplace_back(*it, base, 1000.0);
-    for (++it; it != samples.end(); ++it)
-        aircraft.samples.push_back(*it);
-    return aircraft;
+    return test::addLive(hexId, descriptor, std::span(samples.begin(), samples.size()), 1000.0);
 }
 
 void useTrafficDataBase() {
