@@ -1,16 +1,15 @@
 #include "traffic_tick/flight_cycle.h"
 
+#include "core/numeric.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace tickbench {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kMetresPerNm = 1852.0;
-constexpr double kMetresPerSecondPerKt = 1852.0 / 3600.0;
+constexpr double kMetresPerSecondPerKt = g_metresPerNm / 3600.0;
 constexpr double kMetresPerDegree = 111132.95;
 
 // Stands: 16 to a row, 80 m apart; live rows 200 m apart (the lane between).
@@ -37,11 +36,11 @@ constexpr double kTaxiKt = 15.0;
 constexpr double kPushBackKt = 3.0;
 
 // The circuit: climb-out to 12 nm east, semicircles of 8 nm radius.
-constexpr double kCircuitReach = 12.0 * kMetresPerNm;
-constexpr double kCircuitRadius = 8.0 * kMetresPerNm;
+constexpr double kCircuitReach = 12.0 * g_metresPerNm;
+constexpr double kCircuitRadius = 8.0 * g_metresPerNm;
 
 double lf_cosLatitude() {
-    static const double value = std::cos(g_airportLat * kPi / 180.0);
+    static const double value = std::cos(g_airportLat * g_pi / 180.0);
     return value;
 }
 
@@ -52,7 +51,7 @@ double lf_distance(const Metres& a, const Metres& b) {
 // Bearing of a direction given as a mathematical angle (anticlockwise from
 // east), degrees 0..360.
 double lf_bearingOfAngle(double radians) {
-    double degrees = 90.0 - radians * 180.0 / kPi;
+    double degrees = 90.0 - radians * 180.0 / g_pi;
     degrees = std::fmod(degrees, 360.0);
     return degrees < 0.0 ? degrees + 360.0 : degrees;
 }
@@ -89,12 +88,12 @@ Leg lf_leftSemicircle(const Metres& from, const Metres& centre, double fromKt, d
     leg.kind = Leg::arc;
     leg.from = from;
     leg.centre = centre;
-    leg.sweep = kPi;
+    leg.sweep = g_pi;
     leg.fromKt = fromKt;
     leg.toKt = toKt;
     leg.fromFt = fromFt;
     leg.toFt = toFt;
-    leg.length = kPi * lf_distance(from, centre);
+    leg.length = g_pi * lf_distance(from, centre);
     leg.seconds = 2.0 * leg.length / ((fromKt + toKt) * kMetresPerSecondPerKt);
     const double startAngle = std::atan2(from.north - centre.north, from.east - centre.east);
     const double radius = lf_distance(from, centre);
@@ -132,7 +131,7 @@ ReportedState lf_stateOnLeg(const Leg& leg, double u) {
         std::atan2(leg.from.north - leg.centre.north, leg.from.east - leg.centre.east) + leg.sweep * fraction;
     state.at =
         Metres{leg.centre.east + radius * std::cos(angle), leg.centre.north + radius * std::sin(angle)};
-    state.trackDegrees = lf_bearingOfAngle(angle + (leg.sweep > 0.0 ? kPi / 2.0 : -kPi / 2.0));
+    state.trackDegrees = lf_bearingOfAngle(angle + (leg.sweep > 0.0 ? g_pi / 2.0 : -g_pi / 2.0));
     return state;
 }
 

@@ -2,13 +2,13 @@
 // parking. Offsets in the comments are relative to the start of the record.
 #include "airport_data/bgl_records.h"
 #include "core/log.h"
+#include "core/numeric.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -21,8 +21,6 @@ std::string lf_positionText(double latitude, double longitude) {
 constexpr std::uint64_t g_airportHeaderSize = 68;
 // A parking entry is 56 bytes, then one 4-byte airline code per code.
 constexpr std::uint64_t g_parkingEntrySize = 56;
-
-constexpr double g_degreesToRadians = 0.017453292519943295;
 
 } // namespace
 
@@ -187,7 +185,7 @@ void lf_readParkingEntry(const BglReader& entry, std::uint64_t at, std::uint32_t
     stand.longitude = longitude;
     // A heading of exactly 0 is kept as 2π, the form north has in the
     // generated stand files.
-    stand.heading = degrees == 0.0f ? 2.0 * std::numbers::pi : degrees * g_degreesToRadians;
+    stand.heading = degrees == 0.0f ? g_twoPi : degrees * g_radiansPerDegree;
     stand.radius = radius;
     stand.cargo = type == 5;
     stand.ramp = (type >= 1 && type <= 7) || type == 14;

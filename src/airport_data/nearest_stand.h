@@ -11,10 +11,12 @@
 // callers never hold that lock themselves.
 #pragma once
 
+#include "core/numeric.h"
+
 #include <string>
 
 // 55 metres in nautical miles: a stand counts only within this distance.
-inline constexpr double g_nearestStandLimitNm = 0.029697624190064796;
+inline constexpr double g_nearestStandLimitNm = 55.0 * g_nmPerMetre;
 
 // The id of the nearest stand of g_stands within 55 m of the position
 // (degrees), the earlier of equally near ones; empty when there is none, when

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "airport_data/stand_option.h"
+#include "core/numeric.h"
 
 #include <cstdint>
 #include <mutex>
@@ -52,9 +53,7 @@ struct StandPosition {
     double heading = 0.0;   // radians
 };
 
-inline constexpr double g_metresPerNm = 1852.0;
 // Files hold metres; in memory radii are nautical miles (1 / 1852).
-inline constexpr double g_nmPerMetre = 0.0005399568034557236;
 
 struct Stand {
     // Files give the radius in metres; it is kept in nautical miles.

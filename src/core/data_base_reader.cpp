@@ -10,6 +10,7 @@
 #include "core/exceptions.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/publishers.h"
 #include "core/scrambling.h"
 #include "core/text_utils.h"
@@ -107,7 +108,6 @@ void lf_computeCategoryWingspans() {
 }
 
 void lf_readWingspans(const pugi::xml_document& document) {
-    constexpr double nmPerMetre = 0.0005399568034557236;
     bool any = false;
     for (const pugi::xml_node node : document.child("wingspans").children("wingspan")) {
         std::string type;
@@ -118,7 +118,7 @@ void lf_readWingspans(const pugi::xml_document& document) {
             gf_logError(fmt::format("wingspan model {} is no valid model, skipped", type));
             continue;
         }
-        const double halfSpan = gf_attributeDouble(node, "meters") * 0.5 * nmPerMetre;
+        const double halfSpan = gf_attributeDouble(node, "meters") * 0.5 * g_nmPerMetre;
         g_wingspans.emplace(std::move(type), halfSpan);
         g_maxHalfSpan = std::max(g_maxHalfSpan, halfSpan);
         any = true;

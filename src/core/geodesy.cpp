@@ -1,15 +1,16 @@
 #include "core/geodesy.h"
 
+#include "core/numeric.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
 double gf_distanceNm(const LatLon& a, const LatLon& b) {
-    constexpr double k = 0.017453292519943295; // pi / 180
     constexpr double diameterNm = 6875.493541569878;
-    const double phiA = a.lat * k, phiB = b.lat * k;
-    const double lambdaA = a.lon * k, lambdaB = b.lon * k;
+    const double phiA = a.lat * g_radiansPerDegree, phiB = b.lat * g_radiansPerDegree;
+    const double lambdaA = a.lon * g_radiansPerDegree, lambdaB = b.lon * g_radiansPerDegree;
     const double sinPhi = std::sin((phiA - phiB) / 2.0);
     const double sinLambda = std::sin((lambdaA - lambdaB) / 2.0);
     double h = sinPhi * sinPhi + std::cos(phiB) * std::cos(phiA) * sinLambda * sinLambda;

@@ -1,12 +1,9 @@
 // Small numeric helpers and the per-thread random generator.
 #pragma once
 
-#include <random>
+#include "platform/units.h"
 
-inline constexpr double g_pi = 3.141592653589793;
-inline constexpr double g_radiansPerDegree = g_pi / 180.0;
-inline constexpr double g_degreesPerRadian = 180.0 / g_pi;
-inline constexpr double g_twoPi = 6.283185307179586;
+#include <random>
 
 // The calling thread's MT19937, seeded once from std::random_device at the
 // thread's first draw. The similar-type queries and the livery matcher draw

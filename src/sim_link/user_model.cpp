@@ -12,6 +12,7 @@
 #include "core/exceptions.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/numeric.h"
 #include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/user_aircraft.h"
@@ -121,7 +122,7 @@ void lf_identify(std::string model) {
     }
     lf_setSpanKnown(known);
     if (known)
-        line += fmt::format(", half wing span: {:.1F} meter", g_userHalfSpan.load() * 1852.0);
+        line += fmt::format(", half wing span: {:.1F} meter", g_userHalfSpan.load() * g_metresPerNm);
     else
         gf_showMessage("User aircraft wing span unknown, max is taken instead, please report in my Forum!",
                        true);

@@ -13,7 +13,6 @@ namespace {
 using DegreeTable = std::unordered_map<std::uint32_t, double>;
 using TickTable = std::unordered_map<std::uint32_t, std::uint32_t>;
 
-constexpr double kDegreesToRadians = g_pi / 180.0;
 // Pitch of an aircraft on the ground until the simulator reports its own.
 constexpr double kDefaultStaticPitchDegrees = 0.7;
 
@@ -84,9 +83,9 @@ std::uint32_t gf_climbPitchTicks(std::uint32_t category) {
 AircraftBase::AircraftBase(const AircraftDescriptor& descriptor)
     : AircraftDescriptor(descriptor), category(static_cast<std::uint32_t>(gf_typeCategory(descriptor.type))),
       halfWingspanNm(gf_wingspanOf(descriptor.type)),
-      staticPitch(kDefaultStaticPitchDegrees * kDegreesToRadians) {
-    rotationPitch = gf_plusMinusPercent(gf_rotationPitchDegrees(category), 2.5) * kDegreesToRadians;
-    climbPitch = gf_plusMinusPercent(gf_climbPitchDegrees(category), 5.0) * kDegreesToRadians;
+      staticPitch(kDefaultStaticPitchDegrees * g_radiansPerDegree) {
+    rotationPitch = gf_plusMinusPercent(gf_rotationPitchDegrees(category), 2.5) * g_radiansPerDegree;
+    climbPitch = gf_plusMinusPercent(gf_climbPitchDegrees(category), 5.0) * g_radiansPerDegree;
     flareTicks = gf_flareTicks(category);
     touchdownTicks = gf_touchdownTicks(category);
     rotationTicks = gf_rotationTicks(category);
@@ -94,7 +93,7 @@ AircraftBase::AircraftBase(const AircraftDescriptor& descriptor)
 }
 
 void gf_setLivePerformance(AircraftBase& base) {
-    base.baseGroundTurnRate = gf_baseTurnRateDegrees(base.category) * kDegreesToRadians;
+    base.baseGroundTurnRate = gf_baseTurnRateDegrees(base.category) * g_radiansPerDegree;
     base.currentGroundTurnRate = base.baseGroundTurnRate;
     base.maxClimbStepFt = gf_maxClimbStep(base.category);
     base.taxiSpeedKt = gf_taxiSpeed(base.category);

@@ -1,6 +1,7 @@
 #include "traffic/traffic_tick.h"
 
 #include "core/geodesy.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "sim_link/sim_link.h"
 #include "traffic/intake/intake.h"
@@ -52,15 +53,14 @@ void lf_matchPending() {
 }
 
 CreationRequest lf_creationRequest(const LiveAircraft& aircraft) {
-    constexpr double degrees = 180.0 / 3.141592653589793;
     CreationRequest request;
     const AiPosition& position = aircraft.position;
     request.position.Latitude = position.latitude;
     request.position.Longitude = position.longitude;
     request.position.Altitude = position.altitude;
-    request.position.Pitch = position.pitch * degrees;
-    request.position.Bank = position.bank * degrees;
-    request.position.Heading = position.heading * degrees;
+    request.position.Pitch = position.pitch * g_degreesPerRadian;
+    request.position.Bank = position.bank * g_degreesPerRadian;
+    request.position.Heading = position.heading * g_degreesPerRadian;
     request.position.OnGround = 0;
     request.position.Airspeed = 0;
     request.callsign = aircraft.callsign;

@@ -4,6 +4,7 @@
 #include "core/geodesy.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/sim_events.h"
 #include "traffic_client/entry_fields.h"
@@ -12,12 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 
 namespace {
 
-constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 // The park airport's reach for aircraft on the ground, nm.
 constexpr double kGroundReachNm = 5.0;
 // Airborne aircraft this far above the park airport are left out while the
@@ -88,7 +87,7 @@ void lf_readHeading(RtTrafficClient& client, LiveTrafficRecord& record) {
         throw orv::SysErrorException(746, fmt::format("true heading:{:.2F}", degrees));
     if (degrees < 0.0)
         return;
-    record.heading = degrees == 0.0 ? 2.0 * std::numbers::pi : degrees * kDegreesToRadians;
+    record.heading = degrees == 0.0 ? g_twoPi : degrees * g_radiansPerDegree;
     record.headingValid = true;
     record.trueHeading = true;
 }
@@ -234,7 +233,7 @@ bool lf_convert(RtTrafficClient& client, const LiveConversionFrame& frame, LiveT
     record.track = track.value_or(0.0);
     record.trackKnown = track && *track != 0.0;
     if (!record.trackKnown && record.headingValid) {
-        record.track = record.heading / kDegreesToRadians;
+        record.track = record.heading / g_radiansPerDegree;
         record.trackKnown = true;
     }
     record.verticalRate = gf_entryNumber(entry, VERTICAL_RATE).value_or(0.0);
@@ -243,7 +242,7 @@ bool lf_convert(RtTrafficClient& client, const LiveConversionFrame& frame, LiveT
     if (record.airborne) {
         const auto roll = gf_entryNumber(entry, ROLL);
         if (roll && *roll != 0.0 && *roll != -1.0) {
-            record.roll = -(*roll * kDegreesToRadians);
+            record.roll = -(*roll * g_radiansPerDegree);
             record.rollValid = true;
         }
     }

@@ -4,6 +4,7 @@
 #include "core/exceptions.h"
 #include "core/folders.h"
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/regcode_lookup.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
@@ -25,7 +26,7 @@ namespace {
 
 // 3 nm: in degrees of latitude (3 x 1.852 / 111.2) and in feet.
 constexpr double kBoxLatitude = 0.04996402877697842;
-constexpr double kBoxFeet = 18228.34647;
+constexpr double kBoxFeet = 3.0 * g_feetPerNm;
 
 enum Field : std::size_t { LAT = 0, LON = 1, STAND = 2, TYPE = 3, REGISTRATION = 4, TIME = 5, CALLSIGN = 6 };
 

@@ -1,12 +1,14 @@
 #include "traffic_client/traffic_box.h"
 
+#include "core/numeric.h"
+
 #include <cmath>
 #include <numbers>
 
 LatLon gf_destinationPoint(double lat, double lon, double bearing, double distanceFeet) {
     constexpr double pi = std::numbers::pi;
-    // Feet to radians of arc: 1 / (6076.11549 x 60 x 180 / pi).
-    const double delta = distanceFeet * 4.787404208238998e-8;
+    // Feet to radians of arc: a nautical mile is a minute of arc.
+    const double delta = distanceFeet * (1.0 / (g_feetPerNm * 60.0 * g_degreesPerRadian));
     const double phi1 = lat * pi / 180.0;
     const double lambda1 = lon * pi / 180.0;
     const double phi2 =

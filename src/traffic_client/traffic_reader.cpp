@@ -2,6 +2,7 @@
 
 #include "airport_data/park_airport_load.h"
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "sim_link/user_aircraft.h"
@@ -180,7 +181,7 @@ void gf_updateTrafficBox() {
             return;
     }
     const double d = range * 1.852 / 111.2;
-    const double feet = range * 6076.11549;
+    const double feet = range * g_feetPerNm;
     const double halfPi = std::numbers::pi / 2.0;
     const QueryBox box{user.latitude + d, user.latitude - d,
                        gf_destinationPoint(user.latitude, user.longitude, -halfPi, feet).lon,

@@ -1,5 +1,6 @@
 // The reader's rules on files built by the BGL writer.
 #include "airport_data/bgl_reader.h"
+#include "core/numeric.h"
 #include "support/bgl_test_sink.h"
 #include "support/bgl_writer.h"
 #include "support/test_folders.h"
@@ -61,7 +62,7 @@ TEST(BglReaderTest, ReadsAnAirportWithItsParking) {
     EXPECT_EQ(stand.name, "g7");
     EXPECT_NEAR(stand.latitude, 52.301234, 1e-6);
     EXPECT_NEAR(stand.longitude, 4.765432, 1e-6);
-    EXPECT_DOUBLE_EQ(stand.heading, 90.0 * 0.017453292519943295);
+    EXPECT_DOUBLE_EQ(stand.heading, 90.0 * g_radiansPerDegree);
     EXPECT_DOUBLE_EQ(stand.radius, 24.5);
     EXPECT_FALSE(stand.cargo);
     EXPECT_FALSE(stand.ramp);

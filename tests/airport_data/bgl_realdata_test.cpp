@@ -2,6 +2,7 @@
 // Oxford Kidlington), an object file without airports, and two files of the
 // older simulator family whose airport records have another id.
 #include "airport_data/bgl_reader.h"
+#include "core/numeric.h"
 #include "support/bgl_test_sink.h"
 #include "support/test_folders.h"
 
@@ -59,7 +60,7 @@ TEST_F(BglRealDataTest, OxfordKidlington) {
     // The first entry: name code 6, number 2, 12 m, heading 91.7 degrees.
     EXPECT_EQ(airport.stands[0].name, "sp2");
     EXPECT_DOUBLE_EQ(airport.stands[0].radius, 12.0);
-    EXPECT_NEAR(airport.stands[0].heading * 57.29577951308232, 91.7, 0.05);
+    EXPECT_NEAR(airport.stands[0].heading * g_degreesPerRadian, 91.7, 0.05);
     EXPECT_NEAR(airport.stands[0].latitude, 51.830597, 1e-6);
     EXPECT_NEAR(airport.stands[0].longitude, -1.314635, 1e-6);
 }

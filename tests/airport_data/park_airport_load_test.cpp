@@ -3,6 +3,7 @@
 #include "airport_data/airport_file.h"
 #include "airport_data/airport_locator.h"
 #include "core/exceptions.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "platform/ui/ui.h"
@@ -79,7 +80,7 @@ TEST_F(StockAndLearnedTest, MergeGivesTheExpectedStandsOptionsSettingsAndFactors
     const Stand& m1 = *stand("M1");
     EXPECT_EQ(m1.manual, 1);
     EXPECT_EQ(m1.ramp, 1);
-    EXPECT_DOUBLE_EQ(m1.heading, 3.141592653589793);
+    EXPECT_DOUBLE_EQ(m1.heading, g_pi);
     ASSERT_EQ(m1.options.size(), 1u);
     lf_expectOption(m1.options[0], 1, "KLC", 5, "10,11", true, false);
 

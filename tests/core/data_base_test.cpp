@@ -1,11 +1,12 @@
 #include "core/data_base.h"
 #include "core/exceptions.h"
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/scrambling.h"
 #include "core/xml_attributes.h"
+#include "platform/win32/environment.h"
 #include "support/data_base_text.h"
 #include "support/test_folders.h"
-#include "platform/win32/environment.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double lf_nmPerMetre = 1.0 / 1852.0;
+constexpr double lf_nmPerMetre = g_nmPerMetre;
 
 class DataBaseTest : public test::FolderTest {
 protected:

@@ -4,6 +4,7 @@
 #include "core/data_base.h"
 #include "core/exceptions.h"
 #include "core/message_line.h"
+#include "core/numeric.h"
 #include "core/status_values.h"
 #include "support/message_text.h"
 
@@ -14,7 +15,7 @@ using namespace linktest;
 
 namespace {
 
-constexpr double kMetre = 1.0 / 1852.0;
+constexpr double kMetre = g_nmPerMetre;
 
 struct ModelCase {
     const char* model;

@@ -1,6 +1,7 @@
 // Opening a connection, registering the link's definitions, and the start
 // handshake: the "Sim" event, the once-per-second on-ground answer and the
 // user aircraft's state.
+#include "platform/units.h"
 #include "support/sim_client.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,7 @@ TEST_F(HandshakeTest, SimEventOnGroundEverySecondAndUserState) {
     const auto state = states[0].data<UserState>();
     EXPECT_DOUBLE_EQ(state.latitude, 47.4582);
     EXPECT_DOUBLE_EQ(state.longitude, 8.5555);
-    EXPECT_NEAR(state.heading, 3.141592653589793 / 2, 1e-12);
+    EXPECT_NEAR(state.heading, g_pi / 2, 1e-12);
     EXPECT_DOUBLE_EQ(state.altitude, 1421.0);
     EXPECT_DOUBLE_EQ(state.aboveGround, 5.0);
     EXPECT_EQ(state.zuluTime, 43200);

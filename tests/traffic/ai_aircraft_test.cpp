@@ -1,4 +1,5 @@
 #include "core/data_base.h"
+#include "core/numeric.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/support/traffic_test_support.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
+constexpr double kRadiansPerDegree = g_radiansPerDegree;
 
 class AiAircraftTest : public ::testing::Test {
 protected:

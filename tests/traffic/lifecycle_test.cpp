@@ -1,5 +1,6 @@
 #include "airport_data/stands.h"
 #include "core/exceptions.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
@@ -17,7 +18,7 @@ namespace {
 
 using test::sampleAt;
 
-constexpr double kDegree = 3.141592653589793 / 180.0;
+constexpr double kDegree = g_radiansPerDegree;
 
 class LifecycleTest : public test::TrafficTest {
 protected:

@@ -1,4 +1,5 @@
 // Static parked aircraft from the plan, the max-park rule, and their removal.
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "liveries/livery_data.h"
@@ -21,7 +22,7 @@ protected:
         addStand("A2", 45.0, 0.0, 40.0);
         addStand("B1", 0.0, 300.0, 40.0);
         finishStands();
-        stand("A1").heading = 3.141592653589793 / 2.0;
+        stand("A1").heading = g_pi / 2.0;
         g_liveries.emplace_back(1, "KLM", "B738", false, "KLM B738 TITLE", "", false);
         lf_processScannedLiveries();
         g_liveries.clear();

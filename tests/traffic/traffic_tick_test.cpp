@@ -1,3 +1,4 @@
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "liveries/match_statistics.h"
 #include "sim_link/sim_link.h"
@@ -139,9 +140,9 @@ TEST_F(TrafficTickTest, PreparedAircraftIsQueuedWithItsFirstPosition) {
     EXPECT_DOUBLE_EQ(aircraft.position.altitude, 5000.0);
     EXPECT_DOUBLE_EQ(aircraft.position.verticalSpeed, 20.0);
     // Climbing at 1200 ft/min: 3 + 4.4 degrees nose up.
-    EXPECT_NEAR(aircraft.position.pitch, -7.4 * 3.141592653589793 / 180.0, 1e-12);
+    EXPECT_NEAR(aircraft.position.pitch, -7.4 * g_pi / 180.0, 1e-12);
     EXPECT_GT(aircraft.position.heading, 0.0); // towards the north-east
-    EXPECT_LT(aircraft.position.heading, 3.141592653589793 / 2.0);
+    EXPECT_LT(aircraft.position.heading, g_pi / 2.0);
     EXPECT_EQ(g_idsToCreate, std::vector<std::uint32_t>{0x484001});
     ASSERT_EQ(g_newLiveIds.size(), 1u);
 
@@ -151,7 +152,7 @@ TEST_F(TrafficTickTest, PreparedAircraftIsQueuedWithItsFirstPosition) {
     EXPECT_EQ(request.callsign, "KLM1");
     EXPECT_EQ(request.title, kTitle);
     EXPECT_EQ(request.hexId, 0x484001u);
-    EXPECT_DOUBLE_EQ(request.position.Heading, aircraft.position.heading * 180.0 / 3.141592653589793);
+    EXPECT_DOUBLE_EQ(request.position.Heading, aircraft.position.heading * 180.0 / g_pi);
     EXPECT_EQ(request.position.OnGround, 0u);
     EXPECT_TRUE(g_idsToCreate.empty());
     // It starts where its reports put it when it will move: after the next
@@ -300,7 +301,7 @@ TEST_F(TrafficTickTest, GroundAircraftAwayFromStandsAreShownAtOnce) {
         EXPECT_EQ(aircraft.phase, PHASE_TAXI);
         EXPECT_EQ(aircraft.samples.size(), 4u);
         EXPECT_EQ(aircraft.landingRoll, c.landingRoll);
-        EXPECT_NEAR(aircraft.position.heading * 180.0 / 3.141592653589793, c.headingDegrees, 0.5);
+        EXPECT_NEAR(aircraft.position.heading * 180.0 / g_pi, c.headingDegrees, 0.5);
         test::resetTrafficRun(1000);
     }
 }

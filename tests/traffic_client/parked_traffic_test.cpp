@@ -1,5 +1,6 @@
 #include "core/data_base.h"
 #include "core/exceptions.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
 #include "support/service_fixture.h"
@@ -188,10 +189,10 @@ TEST_F(ParkedTrafficTest, BadMembersAreSkipped) {
 }
 
 TEST(DestinationPointTest, CrossesTheAntimeridian) {
-    const LatLon point = gf_destinationPoint(0.0, 179.9, std::numbers::pi / 2, 20.0 * 6076.11549);
+    const LatLon point = gf_destinationPoint(0.0, 179.9, std::numbers::pi / 2, 20.0 * g_feetPerNm);
     EXPECT_NEAR(point.lat, 0.0, 1e-9);
     EXPECT_NEAR(point.lon, -179.7667, 1e-4);
-    const LatLon east = gf_destinationPoint(0.0, 0.0, std::numbers::pi / 2, 60.0 * 6076.11549);
+    const LatLon east = gf_destinationPoint(0.0, 0.0, std::numbers::pi / 2, 60.0 * g_feetPerNm);
     EXPECT_NEAR(east.lon, 1.0, 1e-9);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/simconnect/scenario.h"
 
 #include "platform/simconnect/world.h"
+#include "platform/units.h"
 #include "platform/win32/path_text.h"
 
 #include <fmt/format.h>
@@ -19,8 +20,6 @@ namespace simconnect {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr double kDegree = 3.141592653589793 / 180.0;
 
 // Reads one JSON object's members; every error names the file and the path of
 // the member, and members the format does not know are refused, so that a
@@ -152,7 +151,8 @@ void lf_readAi(const Reader& r, Scenario& scenario) {
     r.allow({"static_cg_ft", "static_pitch_deg", "max_objects"});
     scenario.aiStaticCg = r.number("static_cg_ft").value_or(scenario.aiStaticCg);
     scenario.aiStaticPitch =
-        r.number("static_pitch_deg").value_or(scenario.aiStaticPitch / kDegree) * kDegree;
+        r.number("static_pitch_deg").value_or(scenario.aiStaticPitch / g_radiansPerDegree) *
+        g_radiansPerDegree;
     if (auto max = r.integer("max_objects", 0, 100000))
         scenario.maxObjects = static_cast<std::size_t>(*max);
 }

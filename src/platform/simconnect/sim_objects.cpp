@@ -3,6 +3,7 @@
 #include "platform/simconnect/simulator.h"
 
 #include "platform/simconnect/text.h"
+#include "platform/units.h"
 #include "platform/win32/path_text.h"
 
 #include <pugixml.hpp>
@@ -12,8 +13,6 @@
 namespace simconnect {
 
 namespace {
-
-constexpr double kDegree = 3.141592653589793 / 180.0;
 
 // The departure and destination of an AceXML flight plan; false when the
 // file cannot be read or holds no flight plan. A plan named without its
@@ -83,9 +82,9 @@ HRESULT Simulator::createAircraft(std::uint64_t id, const char* title, const cha
         SimObject& object = addObject(connection.id, titleText, tailText);
         object.latitude = position.Latitude;
         object.longitude = position.Longitude;
-        object.pitch = position.Pitch * kDegree;
-        object.bank = position.Bank * kDegree;
-        object.heading = position.Heading * kDegree;
+        object.pitch = position.Pitch * g_radiansPerDegree;
+        object.bank = position.Bank * g_radiansPerDegree;
+        object.heading = position.Heading * g_radiansPerDegree;
         object.airspeed = position.Airspeed;
         if (position.OnGround == 0)
             object.altitude = position.Altitude;

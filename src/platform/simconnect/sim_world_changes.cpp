@@ -2,6 +2,7 @@
 // aircraft moved or teleported, pause and resume, a flight loaded, the frame
 // rate, faults and the simulator quitting.
 #include "platform/simconnect/simulator.h"
+#include "platform/units.h"
 
 #include <algorithm>
 
@@ -9,7 +10,6 @@ namespace simconnect {
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180.0;
 
 } // namespace
 
@@ -105,11 +105,11 @@ void Simulator::applyUser(const UserChange& change) {
     if (change.longitude)
         user.longitude = *change.longitude;
     if (change.heading)
-        user.heading = *change.heading * kDegree;
+        user.heading = *change.heading * g_radiansPerDegree;
     if (change.pitch)
-        user.pitch = *change.pitch * kDegree;
+        user.pitch = *change.pitch * g_radiansPerDegree;
     if (change.bank)
-        user.bank = *change.bank * kDegree;
+        user.bank = *change.bank * g_radiansPerDegree;
     if (change.groundSpeed)
         user.groundSpeed = *change.groundSpeed;
     if (change.verticalSpeed)

@@ -4,6 +4,7 @@
 #include "platform/simconnect/snapshot.h"
 
 #include "platform/simconnect/text.h"
+#include "platform/units.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +64,7 @@ Simulator::Simulator(Scenario scenario, std::shared_ptr<SimClock> clock)
         SimObject& object = addObject(0, traffic.title, traffic.tail);
         object.latitude = traffic.latitude;
         object.longitude = traffic.longitude;
-        object.heading = traffic.heading * 3.141592653589793 / 180.0;
+        object.heading = traffic.heading * g_pi / 180.0;
         object.altitude =
             traffic.onGround ? m_world.groundElevation + object.staticCgHeight : traffic.altitude;
     }

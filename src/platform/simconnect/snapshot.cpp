@@ -1,6 +1,7 @@
 #include "platform/simconnect/snapshot.h"
 
 #include "platform/simconnect/text.h"
+#include "platform/units.h"
 
 #include <fmt/format.h>
 
@@ -11,8 +12,6 @@ namespace simconnect {
 namespace {
 
 using json = nlohmann::json;
-
-constexpr double kToDegrees = 180.0 / 3.141592653589793;
 
 std::string lf_zuluText(std::int64_t unixSeconds) {
     const ZuluDate date = gf_zuluDate(unixSeconds);
@@ -30,9 +29,9 @@ json lf_objectJson(const World& world, const SimObject& object) {
                 {"alt_ft", object.altitude},
                 {"height_above_ground_ft", world.heightAboveGround(object)},
                 {"on_ground", world.onGround(object)},
-                {"heading_deg", object.heading * kToDegrees},
-                {"pitch_deg", object.pitch * kToDegrees},
-                {"bank_deg", object.bank * kToDegrees},
+                {"heading_deg", object.heading * g_degreesPerRadian},
+                {"pitch_deg", object.pitch * g_degreesPerRadian},
+                {"bank_deg", object.bank * g_degreesPerRadian},
                 {"ground_speed_kt", object.groundSpeed},
                 {"lights", object.lights}};
     if (object.user)

@@ -1,5 +1,7 @@
 #include "platform/simconnect/world.h"
 
+#include "platform/units.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -9,9 +11,7 @@ namespace simconnect {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kEarthRadiusMetres = 10800.0 / kPi * 1852.0;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kEarthRadiusMetres = 10800.0 / g_pi * g_metresPerNm;
 
 template <class Entry>
 void lf_keepRecent(std::deque<Entry>& history, Entry entry) {
@@ -79,7 +79,7 @@ void World::runFlight(double seconds) {
     const double distanceNm = user.groundSpeed * seconds / 3600.0;
     user.latitude = std::clamp(user.latitude + distanceNm * std::cos(user.heading) / 60.0, -89.9, 89.9);
     const double east = distanceNm * std::sin(user.heading) / 60.0;
-    user.longitude += east / std::max(std::cos(user.latitude * kDegree), 1e-6);
+    user.longitude += east / std::max(std::cos(user.latitude * g_radiansPerDegree), 1e-6);
     if (user.longitude > 180.0)
         user.longitude -= 360.0;
     if (user.longitude < -180.0)
@@ -90,10 +90,10 @@ void World::runFlight(double seconds) {
 }
 
 double gf_simDistanceMetres(double lat1, double lon1, double lat2, double lon2) {
-    const double dLat = (lat2 - lat1) * kDegree;
-    const double dLon = (lon2 - lon1) * kDegree;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * kDegree) *
-                                                                   std::cos(lat2 * kDegree) *
+    const double dLat = (lat2 - lat1) * g_radiansPerDegree;
+    const double dLon = (lon2 - lon1) * g_radiansPerDegree;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1 * g_radiansPerDegree) *
+                                                                   std::cos(lat2 * g_radiansPerDegree) *
                                                                    std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2.0 * kEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
 }

@@ -39,7 +39,7 @@ namespace {
 // and hops that go on for long would otherwise all come within reach.
 // (After a gap in the reports the aircraft may be anywhere it can have got
 // to.)
-constexpr double kStandingStartNmPerS2 = 0.0010799136069114472;
+constexpr double kStandingStartNmPerS2 = 2.0 * g_nmPerMetre;
 constexpr double kStartSeconds = 5.0;
 // A taxiing aircraft keeps below this (knots): a faster one (a roll, flagged
 // or not) is left to the speed tests while it goes on straight, turning at

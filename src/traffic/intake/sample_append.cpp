@@ -23,14 +23,14 @@ namespace {
 // The most samples an aircraft may have queued; one more means it is not
 // flown any more.
 constexpr std::size_t kMaxQueuedSamples = 200;
-// Distances in nautical miles (metres in brackets).
-constexpr double kAirborneRepeatNm = 0.2429805615550756;  // (450)
-constexpr double kGroundRepeatNm = 0.010799136069114472;  // (20)
-constexpr double kStationaryRunNm = 0.011879049676025918; // (22)
-constexpr double kStandNearNm = 0.0458963282937365;       // (85)
+// Distances in nautical miles.
+constexpr double kAirborneRepeatNm = 450.0 * g_nmPerMetre;
+constexpr double kGroundRepeatNm = 20.0 * g_nmPerMetre;
+constexpr double kStationaryRunNm = 22.0 * g_nmPerMetre;
+constexpr double kStandNearNm = 85.0 * g_nmPerMetre;
 constexpr double kStandFarNm = 2.0 * kStandNearNm;        // (170)
-constexpr double kStandLeftNm = 0.10799136069114472;      // (200)
-constexpr double kStandStepNm = 0.0016198704103671706;    // (3)
+constexpr double kStandLeftNm = 200.0 * g_nmPerMetre;
+constexpr double kStandStepNm = 3.0 * g_nmPerMetre;
 // Positions this close in both latitude and longitude are the same stand
 // position (degrees).
 constexpr double kSamePlaceDegrees = 0.00015;

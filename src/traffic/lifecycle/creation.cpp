@@ -29,16 +29,14 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = g_pi / 180.0;
-constexpr double kFeetPerNm = 6076.11549;
-// Distances in nautical miles (metres in brackets).
-constexpr double kUserClearNm = 0.2699784017278618;   // (500)
-constexpr double kUserGroundNm = 0.08099352051835854; // (150)
+// Distances in nautical miles.
+constexpr double kUserClearNm = 500.0 * g_nmPerMetre;
+constexpr double kUserGroundNm = 150.0 * g_nmPerMetre;
 constexpr double kUserPathNm = 1.5;
 constexpr double kParkAirportReachNm = 5.0;
-constexpr double kStoppedNearNm = 0.018898488120950324; // (35)
-constexpr double kStandSearchNm = 0.029697624190064796; // (55)
-constexpr double kMovedAwayNm = 0.010799136069114472;   // (20)
+constexpr double kStoppedNearNm = 35.0 * g_nmPerMetre;
+constexpr double kStandSearchNm = 55.0 * g_nmPerMetre;
+constexpr double kMovedAwayNm = 20.0 * g_nmPerMetre;
 // More waiting live creations than this hold new aircraft back.
 constexpr std::size_t kCreationBacklog = 10;
 constexpr double kSlowKt = 8.0;
@@ -63,7 +61,7 @@ bool lf_nearUserApproach(const LiveAircraft& aircraft, const UserState& user) {
         return false;
     const double bearing = gf_initialBearing(LatLon{user.latitude, user.longitude},
                                              LatLon{aircraft.position.latitude, aircraft.position.longitude});
-    return std::fabs(d * kFeetPerNm * std::sin(bearing - user.heading)) <= 500.0;
+    return std::fabs(d * g_feetPerNm * std::sin(bearing - user.heading)) <= 500.0;
 }
 
 // Waits near the user aircraft; true when the aircraft must wait (its
@@ -285,11 +283,11 @@ void lf_setFirstPosition(LiveAircraft& aircraft) {
         double rate = std::clamp(first.verticalRate, -3000.0, 2400.0);
         if (rate < 0.0)
             rate /= 2.0;
-        position.pitch = (-3.0 - rate / 600.0 * 2.2) * kRadiansPerDegree;
+        position.pitch = (-3.0 - rate / 600.0 * 2.2) * g_radiansPerDegree;
     } else {
-        position.pitch = 0.6 * kRadiansPerDegree;
+        position.pitch = 0.6 * g_radiansPerDegree;
     }
-    double heading = first.track * kRadiansPerDegree;
+    double heading = first.track * g_radiansPerDegree;
     if (aircraft.keptHeadingValid)
         heading = aircraft.keptHeading;
     else if (aircraft.phase == PHASE_PARKED)

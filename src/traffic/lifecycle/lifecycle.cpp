@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = g_pi / 180.0;
 // Follow-up counts: the lights are toggled twice, the aircraft is handed
 // over at the end.
 constexpr std::uint32_t kFullSpoilers = 16383;
@@ -193,8 +192,8 @@ void lf_staticCg(const SimEvent& event) {
         gf_logError(fmt::format("{}: static CG {:.1F}ft wrong?", gf_aircraftText(*aircraft), event.valueA));
     else
         aircraft->staticCgHeightFt = event.valueA;
-    const bool usable = event.valueB > -1.0 * kRadiansPerDegree && event.valueB <= 2.5 * kRadiansPerDegree;
-    aircraft->staticPitch = usable ? event.valueB : 0.7 * kRadiansPerDegree;
+    const bool usable = event.valueB > -1.0 * g_radiansPerDegree && event.valueB <= 2.5 * g_radiansPerDegree;
+    aircraft->staticPitch = usable ? event.valueB : 0.7 * g_radiansPerDegree;
 }
 
 void lf_blocked(const SimEvent& event) {

@@ -16,11 +16,10 @@
 
 namespace {
 
-constexpr double kMetre = 1.0 / 1852.0; // nm
 // A sharp corner between two slow legs this long gets a midpoint instead of
 // a curve.
 constexpr double kSharpCornerDegrees = 45.0;
-constexpr double kLongLegNm = 0.02699784017278618; // 50 m
+constexpr double kLongLegNm = 50.0 * g_nmPerMetre;
 constexpr double kSlowTaxiKt = 43.0;
 constexpr std::int32_t kLongLegTicks = 600;
 // Turns flown as curves, degrees: above the first, at most the second.
@@ -28,7 +27,7 @@ constexpr double kCurveFromDegrees = 3.0;
 constexpr double kCurveToDegrees = 160.0;
 constexpr double kGroundTurnDegrees = 3.0;
 // A taxiing aircraft stopping this near its last sample looks for a stand.
-constexpr double kStopNearNm = 0.018898488120950324; // 35 m
+constexpr double kStopNearNm = 35.0 * g_nmPerMetre;
 constexpr double kStopSpeedKt = 5.0;
 // A push-back's end: the aircraft waits to taxi; a new report must lie
 // farther than this (nm) before it moves.
@@ -201,7 +200,7 @@ void lf_groundTiming(LiveAircraft& aircraft) {
             if (angle <= 45.0) {
                 if (ratio >= 1.2) {
                     const double factor =
-                        std::min({ratio * 10.0 / angle, ratio * 30.0 * kMetre / distance, ratio});
+                        std::min({ratio * 10.0 / angle, ratio * 30.0 * g_nmPerMetre / distance, ratio});
                     if (factor != 0.0)
                         rate /= factor;
                 } else if (ratio != 0.0) {
@@ -243,7 +242,7 @@ void lf_smoothSpeedChange(LiveAircraft& aircraft) {
     const TrafficSample& next = aircraft.samples[1];
     if ((current.groundSpeed > 0.0 || next.groundSpeed > 0.0) &&
         std::fabs(current.groundSpeed - next.groundSpeed) > 5.0 &&
-        gf_distanceNm(gf_positionOf(current), gf_positionOf(next)) >= 100.0 * kMetre)
+        gf_distanceNm(gf_positionOf(current), gf_positionOf(next)) >= 100.0 * g_nmPerMetre)
         lf_insertMidSample(aircraft);
 }
 

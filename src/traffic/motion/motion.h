@@ -30,11 +30,11 @@
 #pragma once
 
 #include "core/geodesy.h"
+#include "core/numeric.h"
 #include "traffic/ai_aircraft.h"
 
 #include <cstdint>
 
-inline constexpr double g_feetPerNm = 6076.11549;
 // Traffic ticks in one hour: a distance in nm x this / a speed in knots is a
 // travel time in ticks.
 inline constexpr double g_ticksPerHour = 360000.0;

@@ -27,10 +27,9 @@ constexpr double kCatchUpKt = 30.0;
 } // namespace
 
 double gf_initialBearing(const LatLon& from, const LatLon& to) {
-    constexpr double radians = g_pi / 180.0;
-    const double lat1 = from.lat * radians;
-    const double lat2 = to.lat * radians;
-    const double dLon = (to.lon - from.lon) * radians;
+    const double lat1 = from.lat * g_radiansPerDegree;
+    const double lat2 = to.lat * g_radiansPerDegree;
+    const double dLon = (to.lon - from.lon) * g_radiansPerDegree;
     const double bearing =
         std::atan2(std::sin(dLon) * std::cos(lat2),
                    std::cos(lat1) * std::sin(lat2) - std::sin(lat1) * std::cos(lat2) * std::cos(dLon));

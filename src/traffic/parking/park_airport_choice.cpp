@@ -4,6 +4,7 @@
 #include "airport_data/airport_locator.h"
 #include "core/log.h"
 #include "core/message_line.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "sim_link/user_aircraft.h"
 #include "traffic/lifecycle/lifecycle.h"
@@ -80,7 +81,7 @@ bool lf_neighbourStandIsCloser(const Airport& best, const Airport& neighbour, co
         return false;
     gf_log(fmt::format(
         "Airport {} is closest, but stand {} at neighbouring airport {} is closest at {:.0F} meters ...",
-        best.code, neighbourStand, neighbour.code, toNeighbour * 1852.0));
+        best.code, neighbourStand, neighbour.code, toNeighbour * g_metresPerNm));
     return true;
 }
 

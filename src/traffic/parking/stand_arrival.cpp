@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr double kWideRadiusNm = 0.029697624190064796;   // 55 m
-constexpr double kNarrowRadiusNm = 0.010799136069114472; // 20 m
-constexpr double kArrivedNm = 0.0010799136069114472;     // 2 m
+constexpr double kWideRadiusNm = 55.0 * g_nmPerMetre;
+constexpr double kNarrowRadiusNm = 20.0 * g_nmPerMetre;
+constexpr double kArrivedNm = 2.0 * g_nmPerMetre;
 constexpr std::int32_t kShortestFinalLeg = 100;          // ticks
 // The stopped sample after the final leg follows its end this much later.
 constexpr std::int32_t kStopAfterTicks = 50;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "airport_data/stands.h"
+#include "core/numeric.h"
 #include "core/time_utils.h"
 #include "traffic/ai_aircraft.h"
 
@@ -26,22 +27,22 @@
 // Distances in nautical miles.
 // An aircraft fits a stand when its half wingspan exceeds the radius by at
 // most this (1.8 m).
-inline constexpr double g_spanToleranceNm = 0.0009719222462203025;
+inline constexpr double g_spanToleranceNm = 1.8 * g_nmPerMetre;
 // A too-small stand is still taken within 20 m.
-inline constexpr double g_exactStandNm = 0.010799136069114472;
+inline constexpr double g_exactStandNm = 20.0 * g_nmPerMetre;
 // A stand whose options know the aircraft is found within 85 m.
-inline constexpr double g_optionSearchNm = 0.0458963282937365;
+inline constexpr double g_optionSearchNm = 85.0 * g_nmPerMetre;
 // A grown stand is 1 m smaller than the aircraft's half wingspan.
-inline constexpr double g_radiusMarginNm = 0.0005399568034557236;
+inline constexpr double g_radiusMarginNm = 1.0 * g_nmPerMetre;
 // Size steps of the ranking: 14 m for aircraft with a half wingspan up to
 // 17.8 m, 21 m above.
-inline constexpr double g_smallSizeStepNm = 0.00755939524838013;
-inline constexpr double g_largeSizeStepNm = 0.011339092872570195;
+inline constexpr double g_smallSizeStepNm = 14.0 * g_nmPerMetre;
+inline constexpr double g_largeSizeStepNm = 21.0 * g_nmPerMetre;
 inline constexpr double g_smallHalfSpanNm = 0.009611230689557531;
 // The distances within which a live aircraft counts as at a stand (55 m) and
 // a reported parked aircraft (110 m).
-inline constexpr double g_liveAtStandNm = 0.029697624190064796;
-inline constexpr double g_parkTrafficStandNm = 0.05939524838012959;
+inline constexpr double g_liveAtStandNm = 55.0 * g_nmPerMetre;
+inline constexpr double g_parkTrafficStandNm = 110.0 * g_nmPerMetre;
 
 // One stand of the choice list of gf_chooseStand.
 struct StandCandidate {

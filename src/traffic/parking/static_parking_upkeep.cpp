@@ -1,6 +1,7 @@
 #include "traffic/parking/static_parking_upkeep.h"
 
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "liveries/matcher.h"
@@ -18,7 +19,6 @@ std::uint32_t g_staticIdCounter = 0;
 namespace {
 
 constexpr std::uint32_t kLastStaticId = 9999;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 struct ParkedMinutes {
     std::uint32_t hexId = 0;
@@ -90,7 +90,7 @@ CreationRequest lf_creationRequest(const AiAircraft& aircraft, const Stand& stan
     CreationRequest request;
     request.position.Latitude = stand.latitude;
     request.position.Longitude = stand.longitude;
-    request.position.Heading = stand.heading * kDegreesPerRadian;
+    request.position.Heading = stand.heading * g_degreesPerRadian;
     request.position.OnGround = 1;
     request.callsign = aircraft.callsign;
     request.title = std::string(aircraft.title);

@@ -2,6 +2,7 @@
 // and small builders for airport stand file texts.
 #pragma once
 
+#include "core/numeric.h"
 #include "support/download_server.h"
 #include "support/test_folders.h"
 
@@ -31,7 +32,7 @@ protected:
 // Degrees of latitude for a distance in metres along a meridian (one
 // nautical mile per minute of arc).
 inline constexpr double degreesNorth(double metres) {
-    return metres / 1852.0 / 60.0;
+    return metres / g_metresPerNm / 60.0;
 }
 
 // A meta block that passes the check.

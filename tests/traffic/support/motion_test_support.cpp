@@ -124,7 +124,7 @@ void clearEvents() {
 }
 
 LatLon offset(double lat, double lon, double bearingDegrees, double metres) {
-    return gf_destinationPoint(lat, lon, bearingDegrees * kDegrees, metres / 1852.0 * 6076.11549);
+    return gf_destinationPoint(lat, lon, bearingDegrees * kDegrees, metres / g_metresPerNm * g_feetPerNm);
 }
 
 } // namespace test

@@ -5,6 +5,7 @@
 
 #include "airport_data/stands.h"
 #include "core/geodesy.h"
+#include "core/numeric.h"
 #include "traffic/traffic.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace test {
 
-inline constexpr double kDegrees = 3.141592653589793 / 180.0;
+inline constexpr double kDegrees = g_radiansPerDegree;
 // The reference point of the motion tests (the park airport where one is
 // used).
 inline constexpr double kLat = 47.45;

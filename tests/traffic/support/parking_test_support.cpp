@@ -3,6 +3,7 @@
 #include "core/airports.h"
 #include "core/data_base.h"
 #include "core/log.h"
+#include "core/numeric.h"
 #include "core/settings.h"
 #include "core/time_utils.h"
 #include "support/live_aircraft.h"
@@ -18,11 +19,11 @@ namespace test {
 std::uint32_t ParkingTest::nextObjectId = 100;
 
 double latNorth(double metres) {
-    return metres / 1852.0 / 60.0;
+    return metres / g_metresPerNm / 60.0;
 }
 
 double lonEast(double metres) {
-    return metres / 1852.0 / 60.0 / std::cos(g_parkLat * 3.141592653589793 / 180.0);
+    return metres / g_metresPerNm / 60.0 / std::cos(g_parkLat * g_pi / 180.0);
 }
 
 void ParkingTest::SetUp() {
