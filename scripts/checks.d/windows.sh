@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program: builds the dependency prefix when it is missing
 # (scripts/windows-deps.sh, shared by every clone on the machine), orvl.exe
-# and the test programs with the windows preset (nothing else), and runs the
+# and the test programs with the windows preset (nothing else), checks that
+# none of them sleeps in the standard library's atomic wait, and runs the
 # tests under Wine through ctest, in a Wine prefix inside the build folder
 # with one wineserver kept for the whole run. Prints per test program the
 # tests run, passed, skipped (with the reasons) and failed, the DLLs that
@@ -35,6 +36,16 @@ if x86_64-w64-mingw32-objdump -p "$build/src/orvl.exe" | grep -i 'DLL Name:' |
   echo "windows: orvl.exe needs a DLL that Windows does not have" >&2
   exit 1
 fi
+
+# A thread asleep in the standard library's atomic wait (std::barrier,
+# std::latch, a semaphore, atomic<T>::wait) can miss its wake-up in this
+# build and hang: no program may have one.
+programs=("$build/src/orvl.exe" "$build"/tests/orvl_*_tests.exe)
+if ! printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -n 1 python3 scripts/lib/atomic_waiters.py; then
+  echo "windows: the functions above sleep in an atomic wait, which can hang on Windows: use a mutex and a condition variable" >&2
+  exit 1
+fi
+step "the atomic-wait check"
 
 export WINEPREFIX=$PWD/$build/wine
 trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -26,6 +27,29 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
+
+// Holds each of a number of threads until all have come. Not std::barrier:
+// in the Windows build's standard library its waiter tests the phase, then
+// sleeps on a shared condition variable that the last arrival signals
+// without taking its mutex; an arrival between the test and the sleep is
+// missed and the waiter sleeps for ever (this test hung under Wine now and
+// then).
+class Meeting {
+public:
+    explicit Meeting(int threads) : m_missing(threads) {}
+    void arriveAndWait() {
+        std::unique_lock lock(m_mutex);
+        if (--m_missing == 0)
+            m_allCame.notify_all();
+        else
+            m_allCame.wait(lock, [this] { return m_missing == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_allCame;
+    int m_missing;
+};
 
 class AirportScanTest : public test::ScanTest {
 protected:
@@ -85,13 +109,13 @@ TEST(ScanPathRulesTest, BglExtensions) {
 }
 
 TEST_F(AirportScanTest, EachAirportsLinesStayTogether) {
-    std::barrier both(2);
+    Meeting both(2);
     const auto airport = [&](const std::string& name) {
         ScanLogBlock block;
         for (int i = 0; i < 50; ++i) {
             lf_scanLog(name + " line");
             if (i == 10)
-                both.arrive_and_wait();
+                both.arriveAndWait();
         }
         // An inner block's lines join the outer one.
         ScanLogBlock inner;
