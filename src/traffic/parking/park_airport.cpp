@@ -1,5 +1,7 @@
 #include "traffic/parking/park_airport.h"
 
+#include "traffic_client/rt_client.h"
+
 ApfSummary g_apfSummary;
 std::string g_parkAirportName;
 std::mutex g_parkAirportMutex;
@@ -17,9 +19,13 @@ ParkAirportPlace gf_parkAirportPlace() {
 }
 
 void gf_setParkAirportPlace(const ParkAirportPlace& place) {
-    std::lock_guard lock(g_parkAirportMutex);
-    g_parkAirportName = place.icao;
-    g_parkAirportIata = place.iata;
-    g_parkAirportLatitude = place.latitude;
-    g_parkAirportLongitude = place.longitude;
+    {
+        std::lock_guard lock(g_parkAirportMutex);
+        g_parkAirportName = place.icao;
+        g_parkAirportIata = place.iata;
+        g_parkAirportLatitude = place.latitude;
+        g_parkAirportLongitude = place.longitude;
+    }
+    // Both are leaf locks: the reader's copy is given after.
+    g_rtTrafficClient.setParkAirport(!place.icao.empty(), place.latitude, place.longitude);
 }

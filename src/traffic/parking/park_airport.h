@@ -7,8 +7,9 @@
 //
 // Threads: written on the main-loop thread (the park-airport choice and the
 // load); g_parkingChanged also by the GUI thread. The park airport's code is
-// read by the Traffic Reader and the simulator link under
-// g_parkAirportMutex; the elevation and the flag are atomic values.
+// read by the simulator link under g_parkAirportMutex, and its place given
+// to the Traffic Reader as it is set; the elevation and the flag are atomic
+// values.
 #pragma once
 
 #include <atomic>
