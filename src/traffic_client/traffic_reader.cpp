@@ -80,19 +80,8 @@ bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
     const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true),
                                                 client.answer, error, {&client.stop});
     gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
-    switch (outcome) {
-    case RtTransfer::noHandle:
-        gf_logError("curl init error ?");
+    if (!gf_transferAnswered(outcome, "buffer traffic code_t", error, "buffer traffic: empty content"))
         return false;
-    case RtTransfer::failed:
-        gf_logError(fmt::format("{} buffer traffic code_t: {}", gf_utcTimeTextNow(), error));
-        return false;
-    case RtTransfer::empty:
-        gf_logError("buffer traffic: empty content");
-        return false;
-    case RtTransfer::answered:
-        break;
-    }
     const nlohmann::json answer = nlohmann::json::parse(client.answer);
     const std::int32_t status = gf_statusOf(answer);
     if (status != 200) {
@@ -118,19 +107,8 @@ bool lf_poll(RtTrafficClient& client, std::int32_t& code) {
     const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false),
                                                 client.answer, error, {&client.stop});
     gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
-    switch (outcome) {
-    case RtTransfer::noHandle:
-        gf_logError("curl init error ?");
+    if (!gf_transferAnswered(outcome, "curl traffic code_t", error, "traffic receive: empty content"))
         return false;
-    case RtTransfer::failed:
-        gf_logError(fmt::format("{} curl traffic code_t: {}", gf_utcTimeTextNow(), error));
-        return false;
-    case RtTransfer::empty:
-        gf_logError("traffic receive: empty content");
-        return false;
-    case RtTransfer::answered:
-        break;
-    }
     const nlohmann::json answer = nlohmann::json::parse(client.answer);
     const std::int32_t status = gf_statusOf(answer);
     if (status == 406) {
@@ -210,7 +188,7 @@ bool lf_startBufferedTraffic(RtTrafficClient& client, std::int32_t& code) {
     }
     client.pause(client.rrl.load());
     if (client.stop.load()) {
-        code = 9999;
+        code = g_readerStopCode;
         return false;
     }
     return started;
@@ -235,7 +213,7 @@ bool lf_trafficLoop(RtTrafficClient& client, std::int32_t& code) {
         client.pause(client.rrl.load());
     }
     if (client.stop.load())
-        code = 9999;
+        code = g_readerStopCode;
     return false;
 }
 

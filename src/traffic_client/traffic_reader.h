@@ -32,7 +32,7 @@
 void gf_updateTrafficBox(double latitude, double longitude);
 // Body of the thread "Traffic Reader".
 void gf_runTrafficReader();
-// The polling loop; returns false when it ends, with code 9999 (stop), a
+// The polling loop; returns false when it ends, with code g_readerStopCode (stop), a
 // service status, 100 (no status) or 0 (no login id).
 bool lf_trafficLoop(RtTrafficClient& client, std::int32_t& code);
 // The buffered first request; true when the service returned data.
