@@ -155,7 +155,7 @@ bool lf_mergeLearnedStand(const std::string& id, const pugi::xml_node& parkpos, 
 }
 
 void lf_readLearned(const fs::path& path, const ApfSummary& summary, std::vector<Stand>& stands,
-                    std::atomic<bool>& handmade) {
+                    std::atomic<bool>& handmade, const ApfLoadFrame& frame) {
     try {
         pugi::xml_document document;
         if (const pugi::xml_parse_result loaded = document.load_file(path.c_str()); !loaded) {
@@ -176,7 +176,7 @@ void lf_readLearned(const fs::path& path, const ApfSummary& summary, std::vector
                             "airport name: \"{}\"",
                             name, summary.name),
                 true);
-        lf_applyLearnedSettings(document);
+        lf_applyLearnedSettings(document, frame.autoLateralRange);
 
         if (lf_readParameterText(document, "handmade")) {
             lf_replaceWithHandmade(document, stands, handmade);

@@ -18,8 +18,8 @@
 // g_standsMutex; settings and their controls are changed with no lock held.
 #pragma once
 
+#include "airport_data/apf_summary.h"
 #include "airport_data/stands.h"
-#include "traffic/parking/park_airport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,9 +32,10 @@ class xml_node;
 }
 
 // Reads the learned file into stands and the settings; handmade receives
-// whether the file replaced the stands. Catches every error (logged).
+// whether the file replaced the stands; the frame computes the automatic
+// range. Catches every error (logged).
 void lf_readLearned(const std::filesystem::path& path, const ApfSummary& summary, std::vector<Stand>& stands,
-                    std::atomic<bool>& handmade);
+                    std::atomic<bool>& handmade, const ApfLoadFrame& frame);
 
 // Merges one learned parkpos into the stand when the ids are equal: radius
 // and cargo changes, and the options that do not repeat existing ones.

@@ -6,7 +6,6 @@
 #include "core/setting_controls.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
-#include "traffic/auto_range.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -51,13 +50,14 @@ void lf_applyLateralRange(const pugi::xml_document& document) {
 
 // The automatic range owns LATERAL_RANGE while it is on; switching it off
 // puts back the range the user chose by hand.
-void lf_applyAutoRange(const pugi::xml_document& document) {
+void lf_applyAutoRange(const pugi::xml_document& document, const std::function<void()>& autoLateralRange) {
     if (!lf_applyBool(document, AUTO_RANGE))
         return;
     gf_enableControl(LATERAL_RANGE, false);
     if (AUTO_RANGE.get()) {
         g_manualLateralRange.store(LATERAL_RANGE.get());
-        gf_autoLateralRange();
+        if (autoLateralRange)
+            autoLateralRange();
     } else {
         gf_enableControl(LATERAL_RANGE, true);
         gf_setLateralRange(g_manualLateralRange.load());
@@ -96,11 +96,12 @@ void lf_applyMaxFit(std::int32_t value) {
                                gf_formatOneDecimal(MAX_FIT_FL.get())));
 }
 
-void lf_applyLearnedSettings(const pugi::xml_document& document) {
+void lf_applyLearnedSettings(const pugi::xml_document& document,
+                             const std::function<void()>& autoLateralRange) {
     lf_applyBool(document, LEARN_SOFT);
     lf_applyMaxLive(document);
     lf_applyLateralRange(document);
-    lf_applyAutoRange(document);
+    lf_applyAutoRange(document, autoLateralRange);
     lf_applyBool(document, PARK_FAKE);
     lf_applyBool(document, WEEK);
     lf_applyBool(document, PARK_SOFT);

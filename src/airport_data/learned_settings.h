@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pugi {
 class xml_document;
@@ -19,7 +20,8 @@ class xml_document;
 // LEARN_SOFT, MAX_LIVE, LATERAL_RANGE, AUTO_RANGE, PARK_FAKE, WEEK,
 // PARK_SOFT, parking_percentage, INITIAL_LOAD_ONLY, MAX_FIT (or
 // MAX_FIT_WEEK), RT_PARKTRAFFIC_ONLY, logging each one applied.
-void lf_applyLearnedSettings(const pugi::xml_document& document);
+void lf_applyLearnedSettings(const pugi::xml_document& document,
+                             const std::function<void()>& autoLateralRange);
 
 // MAX_FIT := value clamped to 0..47; MAX_FIT_FL := MAX_FIT x 0.5 + 0.5 hours,
 // shown in its edit box; logged.

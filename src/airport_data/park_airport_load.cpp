@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "core/status_values.h"
 #include "platform/win32/path_text.h"
-#include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -41,7 +40,7 @@ void lf_defaultParkingPercentage() {
 // What follows a complete read: numbering, neighbours, the log and the
 // window. Answers the number of stands.
 std::size_t lf_publishLoad(const std::string& source, const fs::path& learnedPath, const ApfSummary& summary,
-                           QualityWord quality, std::vector<Stand>& stands) {
+                           QualityWord quality, const ApfLoadFrame& frame, std::vector<Stand>& stands) {
     const std::size_t count = stands.size();
     gf_setStatusValue(g_statusWindow.standCount, count, StatusBand::parking);
     {
@@ -67,16 +66,16 @@ std::size_t lf_publishLoad(const std::string& source, const fs::path& learnedPat
     g_parkAirportLoaded.store(true);
     gf_setStatusValue(g_statusWindow.parkAirportLoaded, 1, StatusBand::parking);
     gf_enableControl(g_flushStaticButton, true);
-    g_parkingChanged.store(false);
-    g_rtTrafficClient.parkElevation.store(g_parkAirportElevation.load(), std::memory_order_relaxed);
-    g_rtTrafficClient.parkElevationValid.store(true, std::memory_order_release);
+    if (frame.loaded)
+        frame.loaded();
     gf_invalidateBand(StatusBand::parking);
     return count;
 }
 
 // Steps from the loaded document on; throws what the readers throw.
 std::string lf_readLoadedFile(const std::string& source, const pugi::xml_document& document,
-                              ApfSummary& summary, QualityWord& quality, std::vector<Stand>& stands) {
+                              ApfSummary& summary, QualityWord& quality, const ApfLoadFrame& frame,
+                              std::vector<Stand>& stands) {
     if (!gf_checkMeta(document))
         return fmt::format("{} but refused to load, copyright problem", source);
 
@@ -87,7 +86,8 @@ std::string lf_readLoadedFile(const std::string& source, const pugi::xml_documen
     if (!altitude)
         throw orv::UserErrorException(65, "Parameter altitude not found");
     summary.altitude = *altitude;
-    g_parkAirportElevation.store(static_cast<double>(*altitude));
+    if (frame.elevationRead)
+        frame.elevationRead(static_cast<double>(*altitude));
     summary.name = lf_readParameterText(document, "airport_name").value_or("");
 
     lf_readParkpositions(document, stands);
@@ -99,12 +99,12 @@ std::string lf_readLoadedFile(const std::string& source, const pugi::xml_documen
     if (learnedPath.empty() || !fs::exists(learnedPath)) {
         lf_defaultParkingPercentage();
     } else {
-        lf_readLearned(learnedPath, summary, stands, g_apfHandmade);
+        lf_readLearned(learnedPath, summary, stands, g_apfHandmade, frame);
         quality = lf_QualityFactor(stands);
         if (g_apfHandmade.load())
             gf_log("A handmade airport file overruled the archived file!");
     }
-    return lf_publishLoad(source, learnedPath, summary, quality, stands) == 0 ? "no stands found" : "";
+    return lf_publishLoad(source, learnedPath, summary, quality, frame, stands) == 0 ? "no stands found" : "";
 }
 
 // A file that cannot be used leaves no stands behind, and the log names it.
@@ -116,8 +116,8 @@ void lf_refuse(const std::string& source, const std::string& reason, std::vector
 } // namespace
 
 std::string gf_readApf(const std::string& source, ApfSummary& summary, QualityWord& quality,
-                       std::vector<Stand>& stands) {
-    if (g_parkAirportName.empty())
+                       const ApfLoadFrame& frame, std::vector<Stand>& stands) {
+    if (!frame.parkAirportSet)
         return "gf_readApf, no park airport set";
     g_apfHandmade.store(false);
 
@@ -136,7 +136,7 @@ std::string gf_readApf(const std::string& source, ApfSummary& summary, QualityWo
             lf_refuse(source, loaded.description(), stands);
             return result;
         }
-        std::string result = lf_readLoadedFile(source, document, summary, quality, stands);
+        std::string result = lf_readLoadedFile(source, document, summary, quality, frame, stands);
         if (!result.empty() && result != "no stands found")
             lf_refuse(source, result, stands);
         return result;

@@ -2,11 +2,10 @@
 //
 // The traffic manager chooses a park airport, empties g_stands, finds the
 // airport's file (airport_locator.h), clears its summary and calls
-// gf_readApf. The load reads the file (downloading it first when it lies on
-// the server), merges the learned file of the airport, numbers the stands,
-// computes their neighbours and publishes what the rest of the program needs:
-// name, publisher and elevation, quality factors, traffic week, whether a
-// handmade file replaced the stands.
+// gf_readApf with the frame of its park airport (apf_summary.h). The load reads the file (downloading it
+// first when it lies on the server), merges the learned file of the airport, numbers the stands, computes
+// their neighbours and publishes what the rest of the program needs: name, publisher and elevation, quality
+// factors, traffic week, whether a handmade file replaced the stands.
 //
 // A file that cannot be used (not XML, no meta block, no altitude, a repeated
 // stand id, any other failure) leaves an empty stand list and one log line
@@ -18,9 +17,9 @@
 // controls are changed with no lock held.
 #pragma once
 
+#include "airport_data/apf_summary.h"
 #include "airport_data/quality_factor.h"
 #include "airport_data/stands.h"
-#include "traffic/parking/park_airport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,4 +45,4 @@ extern std::atomic<bool> g_parkAirportLoaded;
 // (65 no altitude, 94 repeated stand id) are passed on after the stand list
 // was emptied.
 std::string gf_readApf(const std::string& source, ApfSummary& summary, QualityWord& quality,
-                       std::vector<Stand>& stands = g_stands);
+                       const ApfLoadFrame& frame, std::vector<Stand>& stands = g_stands);

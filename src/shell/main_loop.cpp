@@ -71,7 +71,7 @@ void lf_storeNowSlot() {
 void lf_refreshTrafficBox() {
     const UserState user = g_userState.load();
     g_rtTrafficClient.setReference(user.latitude, user.longitude);
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
 }
 
 // The time shift follows a jump of the simulator's clock (professional
@@ -279,7 +279,7 @@ void lf_pausePass() {
     if (--g_pauseCounter > 0)
         return;
     lf_completeReRead();
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     g_pauseCounter = kPausePasses;
     gf_updateStatusCounters();
     lf_storeNowSlot();

@@ -151,8 +151,8 @@ void lf_waitForTraffic() {
 }
 
 // The main loop begins only once the Traffic Reader's buffered start has
-// handed over its last slice or failed: the reader matches those slices
-// into the live aircraft itself. The reader raises the flag however it ends,
+// handed over its last slice or failed: the slices are matched into the
+// live aircraft before the park airport is filled. The reader raises the flag however it ends,
 // and its request has a time-out, so this wait has an end without a count.
 void lf_waitForBufferedStart() {
     while (!g_rtTrafficClient.bufferedStartDone.load() && !gf_exitRequested())
@@ -176,7 +176,7 @@ void lf_runTrafficStart() {
     if (gf_exitRequested())
         return;
     gf_setMainLoopActive(false);
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     // The exit sequence reads the login id and logs out: a close during the
     // login waits for it, and one before it prevents it.
     if (!lf_unlessExiting(lf_logIn))
@@ -207,6 +207,7 @@ void lf_runTrafficStart() {
         std::lock_guard lock(g_trafficMutex);
         if (gf_exitRequested())
             return;
+        gf_matchBufferedSlices();
         gf_updateParkAirport(true);
     }
     gf_flushLog();

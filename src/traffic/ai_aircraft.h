@@ -9,10 +9,9 @@
 // queue of reported positions (TrafficSample) still to be flown to, the
 // per-tick steps, the ground curve and the flags of its flight phases.
 //
-// Threads: the traffic manager owns every record (main-loop thread; the
-// Traffic Reader while it matches the buffered slices before the main loop
-// runs); the livery matcher reads and fills the matched part on the same
-// thread.
+// Threads: the traffic manager owns every record (main-loop thread, and the
+// traffic run start before the main loop runs); the livery matcher reads and
+// fills the matched part on the same thread.
 #pragma once
 
 #include "core/aircraft_descriptor.h"

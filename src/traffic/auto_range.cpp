@@ -54,13 +54,19 @@ int lf_chooseRange() {
 
 } // namespace
 
+void gf_updateTrafficBoxAroundUser() {
+    const UserState user = g_userState.load();
+    if (!gf_isAtOrigin(user.latitude, user.longitude))
+        gf_updateTrafficBox(user.latitude, user.longitude);
+}
+
 void gf_autoLateralRange() {
     try {
         const int previous = LATERAL_RANGE.get();
         gf_setLateralRange(lf_chooseRange());
         if (LATERAL_RANGE.get() != previous) {
             gf_showIntParameter(LATERAL_RANGE);
-            gf_updateTrafficBox();
+            gf_updateTrafficBoxAroundUser();
         }
         g_autoRangeAtAirport.store(AUTO_RANGE.get() && g_rangeNm.load() == kAirportRange);
     } catch (const std::exception& e) {

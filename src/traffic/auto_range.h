@@ -14,3 +14,6 @@
 // Computes the automatic lateral range and sets LATERAL_RANGE, g_rangeNm,
 // g_rangeMetres and g_autoRangeAtAirport (core/settings.h). Throws nothing.
 void gf_autoLateralRange();
+// The Traffic Reader's box follows the user aircraft (g_userState) and the
+// lateral range, once the simulator has given a position.
+void gf_updateTrafficBoxAroundUser();

@@ -10,9 +10,10 @@
 // lifecycle.h, parking.h) says what it offers; the manager's own records
 // and containers (ai_aircraft.h, this header) and its tick stay at the top.
 //
-// The Traffic Reader hands each poll's batch of LiveTrafficRecord to the
-// intake (intake.h), which stamps every record with the tick at which it is
-// to be shown and passes the batch to the main loop. The 10 ms traffic tick
+// The Traffic Reader stamps each poll's batch of LiveTrafficRecord with the
+// tick at which every record is to be shown and hands it over
+// (traffic_client/batch_handover.h); the intake (intake.h) takes it. The
+// 10 ms traffic tick
 // (traffic_tick.h) matches two pending records per tick into the samples of
 // the live aircraft (LiveAircraft, ai_aircraft.h), decides when a waiting
 // aircraft is created, moves the aircraft in the simulator, and hands the
@@ -29,30 +30,31 @@
 // main-loop thread (each wake, and the parking steps of the traffic run
 // start before it), by FinalExit (its removals and the parking clear-up,
 // once the main loop has stopped calling into the traffic manager: the loop
-// tests the exit flags under the same lock) and by the Traffic Reader, which
-// matches the buffered slices of its first request before the main loop
-// starts. The GUI thread raises request flags that the main loop carries out
-// (core/requests.h). g_pendingLiveItems and g_mainLoopActive cross from the
-// Traffic Reader under g_liveItemsMutex. Lock order: g_trafficMutex before
+// tests the exit flags under the same lock). The GUI thread raises request
+// flags that the main loop carries out (core/requests.h). The Traffic
+// Reader's batches and slices cross under its g_liveItemsMutex
+// (traffic_client/batch_handover.h). Lock order: g_trafficMutex before
 // g_simEventMutex or g_liveItemsMutex before g_simConnectMutex before the
 // message-line lock before the log lock.
 //
 // Calls from other subsystems: the shell runs the traffic run's preparation,
 // the tick and the per-second, 15-, 30-second and exit work (traffic.h,
 // traffic_tick.h, lifecycle.h, park_airport_choice.h, parking_renewal.h,
-// static_parking_upkeep.h and the others it includes); the Traffic Reader
-// hands its batches to the intake (intake.h); the simulator link, the
-// airport stand data and the Traffic Reader read the park airport
-// (park_airport.h, park_airports.h); the learned-file reader calls the
-// automatic range (auto_range.h); the livery matcher works on AiAircraft
-// (ai_aircraft.h).
+// static_parking_upkeep.h and the others it includes); the simulator link and
+// the airport stand data read the park airport (park_airport.h,
+// park_airports.h); the livery matcher works on AiAircraft (ai_aircraft.h).
+// The traffic manager gives the Traffic Reader the park airport's place and
+// whether its file is loaded (the traffic client's copies), and gives the
+// park-airport load what it needs (gf_apfLoadFrame, park_airport.h).
 #pragma once
 
 #include "core/sim_events.h"
 #include "core/time_utils.h"
+#include "core/traffic_clock.h"
 #include "sim_link/ai_queues.h"
 #include "traffic/ai_aircraft.h"
 #include "traffic/ring_queue.h"
+#include "traffic_client/batch_handover.h"
 #include "traffic_client/traffic_records.h"
 
 #include <atomic>
@@ -100,7 +102,7 @@ struct LearnSlot {
 };
 
 // All of unit traffic_containers. Main-loop thread unless said otherwise
-// (see the top of this file for the Traffic Reader's and FinalExit's part).
+// (see the top of this file for FinalExit's part).
 extern std::vector<LiveAircraft> g_liveAircraft;
 extern std::vector<AiAircraft> g_parkedAircraft; // static parked aircraft
 // SimEvents that wait for their creation follow-up. Guarded by
@@ -132,21 +134,10 @@ extern std::vector<LearnSlot> g_learnSlots;
 extern std::set<std::string> g_bufferedCallsigns;
 extern std::set<std::uint32_t> g_bufferedHexIds;
 
-// Guards the containers above between the main-loop thread, the exit thread
-// and the Traffic Reader's buffered start (see the top of this file).
+// Guards the containers above between the main-loop thread and the exit
+// thread (see the top of this file).
 extern std::mutex g_trafficMutex;
 
-// The batch of records the main loop matches next, and whether the main loop
-// takes batches. Both only under g_liveItemsMutex (Traffic Reader and main
-// loop).
-extern std::vector<LiveTrafficRecord> g_pendingLiveItems;
-extern bool g_mainLoopActive;
-extern std::mutex g_liveItemsMutex;
-
-// The traffic clock in steps of 1/100 s. Written by the main loop only (one
-// step per traffic tick), read once per batch by the Traffic Reader; never
-// reset within a process.
-extern std::atomic<std::uint32_t> g_tick;
 // g_tick as the due ticks of samples count it.
 inline std::int32_t gf_tickNow() {
     return static_cast<std::int32_t>(g_tick.load(std::memory_order_relaxed));

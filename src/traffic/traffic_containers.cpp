@@ -32,11 +32,6 @@ std::set<std::uint32_t> g_bufferedHexIds;
 
 std::mutex g_trafficMutex;
 
-std::vector<LiveTrafficRecord> g_pendingLiveItems;
-bool g_mainLoopActive = false;
-std::mutex g_liveItemsMutex;
-
-std::atomic<std::uint32_t> g_tick{0};
 std::atomic<std::uint8_t> g_parkingBusy{0};
 std::uint32_t g_standUpdates = 0;
 std::uint8_t g_softLearningAllowed = 0;
@@ -108,10 +103,7 @@ void gf_reserveTrafficContainers() {
 void gf_resetTraffic() {
     lf_resetParkAirport();
     lf_clearQueuesAndLists();
-    gf_resetBatchClock();
-    const std::lock_guard lock(g_liveItemsMutex);
-    g_pendingLiveItems.clear();
-    g_mainLoopActive = false;
+    gf_resetHandOver();
     lf_removeIfExists(g_callsignListFile);
     g_parkingBusy.store(0);
     gf_setStatusValue(g_statusWindow.parkingBusy, 0, StatusBand::parking);

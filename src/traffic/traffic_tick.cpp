@@ -94,6 +94,9 @@ void lf_refreshUserState() {
 } // namespace
 
 void gf_trafficTick() {
+    // Buffered slices handed over after the traffic run start took them
+    // are matched whole before anything moves.
+    gf_matchBufferedSlices();
     const std::uint32_t t = g_tick.load();
     gf_processSimEvents();
     gf_moveLiveAircraft();

@@ -191,18 +191,11 @@ bool lf_postParkedTraffic(RtTrafficClient& client, std::int32_t& code, const Par
             "GUID={}&top={:.2F}&bottom={:.2F}&left={:.2F}&right={:.2F}&querytype=parkedtraffic&toffset={}",
             gf_formValue(client.guid), box.top, box.bottom, box.left, box.right, client.toffset.load());
         std::string error;
-        switch (gf_postRtRequest(client.parkedCurl, "/v4/traffic", body, client.parkedAnswer, error)) {
-        case RtTransfer::noHandle:
-            gf_logError("curl init error ?");
+        // An empty answer is read: its parse error is logged below.
+        if (!gf_transferAnswered(
+                gf_postRtRequest(client.parkedCurl, "/v4/traffic", body, client.parkedAnswer, error),
+                "curl parkedtraffic code_pt", error, ""))
             return true;
-        case RtTransfer::failed:
-            gf_logError(
-                fmt::format("{} curl parkedtraffic code_pt: {}", gf_utcTimeText(std::time(nullptr)), error));
-            return true;
-        case RtTransfer::empty:
-        case RtTransfer::answered:
-            break;
-        }
         const nlohmann::json answer = nlohmann::json::parse(client.parkedAnswer);
         const std::int32_t status = gf_statusOf(answer);
         if (status != 200) {

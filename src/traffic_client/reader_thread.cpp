@@ -55,7 +55,7 @@ void gf_runReaderFrame(const ReaderFrame& frame) noexcept {
         std::int32_t code = 0;
         frame.loop(frame.client, code);
         lf_setLamp(frame.lamp, g_lampStopped);
-        if (code != 9999) {
+        if (code != g_readerStopCode) {
             lf_logEnd(frame, code);
             reported = true;
             lf_reportEnd(frame, code == 401);

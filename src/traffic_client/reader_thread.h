@@ -20,6 +20,9 @@
 #include <string_view>
 #include <thread>
 
+// The code a reader ends with when it was told to stop (no fault).
+inline constexpr std::int32_t g_readerStopCode = 9999;
+
 // What a reader frame runs and reports with.
 struct ReaderFrame {
     const char* name;                       // "Weather Reader", "Traffic Reader": thread name and reports

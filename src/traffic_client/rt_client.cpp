@@ -65,6 +65,13 @@ void RtTrafficClient::setReference(double lat, double lon) {
     refLon = lon;
 }
 
+void RtTrafficClient::setParkAirport(bool chosen, double lat, double lon) {
+    std::lock_guard lock(mutex);
+    parkChosen = chosen;
+    parkLat = lat;
+    parkLon = lon;
+}
+
 void RtTrafficClient::resetOwnFields() {
     timeStamp.store(0.0);
     {

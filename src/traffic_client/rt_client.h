@@ -117,25 +117,31 @@ public:
     std::set<std::string> collectedCallsigns;
     std::set<std::uint32_t> collectedHexIds;
 
-    // Guards liveBox, boxLat/boxLon/boxRange, refLat/refLon and the collected
-    // sets, so that a request never mixes two boxes. A leaf lock.
+    // Guards liveBox, boxLat/boxLon/boxRange, refLat/refLon, the park
+    // airport's place and the collected sets, so that a request never mixes
+    // two boxes. A leaf lock.
     mutable std::mutex mutex;
     QueryBox liveBox;
     double refLat = 0.0; // the user position for the range filter
     double refLon = 0.0;
     double boxLat = 0.0; // the user position of the last liveBox
     double boxLon = 0.0;
-    double boxRange = -1.0; // nm; -1 forces the first computation
+    double boxRange = -1.0;  // nm; -1 forces the first computation
+    bool parkChosen = false; // a park airport is chosen, at parkLat/parkLon
+    double parkLat = 0.0;
+    double parkLon = 0.0;
 
     // Report time (seconds since 1970, UTC) of the newest converted live
     // entry; 0 before the first and after a reset. Written by the Traffic
     // Reader thread, read by the time source on any thread.
     std::atomic<double> timeStamp{0.0};
-    // Elevation of the park airport in feet, with its valid flag. Set by the
-    // park-airport load, cleared when the park airport is given up and by the
-    // exit; both on the main-loop or exit thread. The Traffic Reader compares
-    // live altitudes with it. The value is stored before the flag is set
-    // (release) and read only after the flag was seen set (acquire).
+    // Elevation of the park airport in feet, with its valid flag, which also
+    // says that the park airport's file is loaded. Given by the traffic
+    // manager when the load completes, cleared when the park airport is given
+    // up and by the exit; both on the main-loop or exit thread. The Traffic
+    // Reader compares live altitudes with it. The value is stored before the
+    // flag is set (release) and read only after the flag was seen set
+    // (acquire).
     std::atomic<double> parkElevation{0.0};
     std::atomic<bool> parkElevationValid{false};
     // QNH for the altitude correction, published by the Weather Reader.
@@ -147,13 +153,16 @@ public:
     // The next live entry with the blocked callsign is announced.
     std::atomic<bool> blockNoticeArmed{true};
     // The Traffic Reader has handed on its last buffered slice, or its
-    // buffered start failed, or it ended: the main loop may start (the slices
-    // change the live aircraft on the reader's thread). Lowered when the
-    // reader is started; raised by the reader.
+    // buffered start failed, or it ended: the traffic manager may match the
+    // slices and the main loop start. Lowered when the reader is started;
+    // raised by the reader.
     std::atomic<bool> bufferedStartDone{false};
 
     // Both reference values as one pair, under mutex.
     void setReference(double lat, double lon);
+    // The park airport as the traffic manager chose it (chosen false: none),
+    // under mutex; the live conversion reads it once per answer.
+    void setParkAirport(bool chosen, double lat, double lon);
     // The restart's reset of this client's own fields.
     void resetOwnFields();
 };

@@ -1,6 +1,9 @@
 #include "traffic_client/rt_request.h"
 #include "traffic_client/rt_client.h"
 
+#include "core/log.h"
+#include "core/time_utils.h"
+
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -169,4 +172,24 @@ std::string gf_jsonErrorText(const std::exception& error) {
     if (const auto quote = text.find("; last read"); quote != std::string::npos)
         text.erase(quote);
     return text;
+}
+
+bool gf_transferAnswered(RtTransfer outcome, std::string_view failedLabel, const std::string& errorText,
+                         std::string_view emptyLine) {
+    switch (outcome) {
+    case RtTransfer::noHandle:
+        gf_logError("curl init error ?");
+        return false;
+    case RtTransfer::failed:
+        gf_logError(fmt::format("{} {}: {}", gf_utcTimeTextNow(), failedLabel, errorText));
+        return false;
+    case RtTransfer::empty:
+        if (emptyLine.empty())
+            return true;
+        gf_logError(std::string(emptyLine));
+        return false;
+    case RtTransfer::answered:
+        break;
+    }
+    return true;
 }

@@ -80,6 +80,13 @@ struct RtRequestBounds {
 RtTransfer gf_postRtRequest(CurlHandle& slot, std::string_view path, const std::string& body,
                             std::string& answer, std::string& errorText, const RtRequestBounds& bounds = {});
 
+// Logs why a transfer brought no answer to read: "curl init error ?"; for a
+// failed one "<UTC time> <failedLabel>: <error>"; for an empty answer the
+// emptyLine, unless it is empty (the empty answer is then read like any
+// other). True when there is an answer to read.
+bool gf_transferAnswered(RtTransfer outcome, std::string_view failedLabel, const std::string& errorText,
+                         std::string_view emptyLine);
+
 // A form value with every character outside A-Z a-z 0-9 - . _ ~ as %XX.
 std::string gf_formValue(std::string_view value);
 

@@ -1,14 +1,11 @@
 #include "traffic_client/traffic_reader.h"
 
-#include "airport_data/park_airport_load.h"
 #include "core/log.h"
 #include "core/numeric.h"
 #include "core/settings.h"
 #include "core/status_values.h"
-#include "sim_link/user_aircraft.h"
-#include "traffic/intake/intake.h"
-#include "traffic/parking/park_airport.h"
-#include "traffic/traffic.h"
+#include "core/time_utils.h"
+#include "traffic_client/batch_handover.h"
 #include "traffic_client/live_traffic.h"
 #include "traffic_client/reader_thread.h"
 #include "traffic_client/rt_request.h"
@@ -34,11 +31,14 @@ constexpr std::uint32_t kSliceSeconds = 6;
 LiveConversionFrame lf_conversionFrame(RtTrafficClient& client) {
     LiveConversionFrame frame = gf_liveConversionFrame(client);
     frame.autoRangeAtAirport = g_autoRangeAtAirport.load();
-    const ParkAirportPlace park = gf_parkAirportPlace();
-    frame.parkAirport = !park.icao.empty();
-    frame.parkLat = park.latitude;
-    frame.parkLon = park.longitude;
-    frame.parkStandsLoaded = g_parkAirportLoaded.load();
+    {
+        std::lock_guard lock(client.mutex);
+        frame.parkAirport = client.parkChosen;
+        frame.parkLat = client.parkLat;
+        frame.parkLon = client.parkLon;
+    }
+    // The traffic manager gives the elevation with the loaded file.
+    frame.parkStandsLoaded = frame.parkElevationValid;
     return frame;
 }
 
@@ -81,19 +81,8 @@ bool lf_requestBuffered(RtTrafficClient& client, std::int32_t& code) {
     const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, true),
                                                 client.answer, error, {&client.stop});
     gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
-    switch (outcome) {
-    case RtTransfer::noHandle:
-        gf_logError("curl init error ?");
+    if (!gf_transferAnswered(outcome, "buffer traffic code_t", error, "buffer traffic: empty content"))
         return false;
-    case RtTransfer::failed:
-        gf_logError(fmt::format("{} buffer traffic code_t: {}", gf_utcTimeTextNow(), error));
-        return false;
-    case RtTransfer::empty:
-        gf_logError("buffer traffic: empty content");
-        return false;
-    case RtTransfer::answered:
-        break;
-    }
     const nlohmann::json answer = nlohmann::json::parse(client.answer);
     const std::int32_t status = gf_statusOf(answer);
     if (status != 200) {
@@ -119,19 +108,8 @@ bool lf_poll(RtTrafficClient& client, std::int32_t& code) {
     const RtTransfer outcome = gf_postRtRequest(client.curl, kTrafficPath, lf_requestBody(client, false),
                                                 client.answer, error, {&client.stop});
     gf_noteServiceAnswer(g_statusWindow.trafficUnanswered, outcome, client);
-    switch (outcome) {
-    case RtTransfer::noHandle:
-        gf_logError("curl init error ?");
+    if (!gf_transferAnswered(outcome, "curl traffic code_t", error, "traffic receive: empty content"))
         return false;
-    case RtTransfer::failed:
-        gf_logError(fmt::format("{} curl traffic code_t: {}", gf_utcTimeTextNow(), error));
-        return false;
-    case RtTransfer::empty:
-        gf_logError("traffic receive: empty content");
-        return false;
-    case RtTransfer::answered:
-        break;
-    }
     const nlohmann::json answer = nlohmann::json::parse(client.answer);
     const std::int32_t status = gf_statusOf(answer);
     if (status == 406) {
@@ -168,28 +146,25 @@ bool lf_followLamp(std::atomic<bool>& lampOn, bool hasData, std::atomic<std::uin
 
 } // namespace
 
-void gf_updateTrafficBox() {
-    const UserState user = g_userState.load();
-    if (gf_isAtOrigin(user.latitude, user.longitude))
-        return;
+void gf_updateTrafficBox(double latitude, double longitude) {
     const double range = g_rangeNm.load();
     RtTrafficClient& client = g_rtTrafficClient;
     {
         std::lock_guard lock(client.mutex);
-        if (std::fabs(user.latitude - client.boxLat) < 0.00015 &&
-            std::fabs(user.longitude - client.boxLon) < 0.00015 && range == client.boxRange)
+        if (std::fabs(latitude - client.boxLat) < 0.00015 && std::fabs(longitude - client.boxLon) < 0.00015 &&
+            range == client.boxRange)
             return;
     }
     const double d = range * 1.852 / 111.2;
     const double feet = range * g_feetPerNm;
     const double halfPi = std::numbers::pi / 2.0;
-    const QueryBox box{user.latitude + d, user.latitude - d,
-                       gf_destinationPoint(user.latitude, user.longitude, -halfPi, feet).lon,
-                       gf_destinationPoint(user.latitude, user.longitude, halfPi, feet).lon};
+    const QueryBox box{latitude + d, latitude - d,
+                       gf_destinationPoint(latitude, longitude, -halfPi, feet).lon,
+                       gf_destinationPoint(latitude, longitude, halfPi, feet).lon};
     std::lock_guard lock(client.mutex);
     client.boxRange = range;
-    client.boxLat = user.latitude;
-    client.boxLon = user.longitude;
+    client.boxLat = latitude;
+    client.boxLon = longitude;
     client.liveBox = box;
 }
 
@@ -214,7 +189,7 @@ bool lf_startBufferedTraffic(RtTrafficClient& client, std::int32_t& code) {
     }
     client.pause(client.rrl.load());
     if (client.stop.load()) {
-        code = 9999;
+        code = g_readerStopCode;
         return false;
     }
     return started;
@@ -239,7 +214,7 @@ bool lf_trafficLoop(RtTrafficClient& client, std::int32_t& code) {
         client.pause(client.rrl.load());
     }
     if (client.stop.load())
-        code = 9999;
+        code = g_readerStopCode;
     return false;
 }
 
@@ -269,13 +244,13 @@ void gf_stopTrafficReader() {
     g_trafficReaderThread.join();
 }
 
-void gf_handOverBufferedIds() {
+void gf_handOverBufferedIds(std::set<std::string>& callsigns, std::set<std::uint32_t>& hexIds) {
     RtTrafficClient& client = g_rtTrafficClient;
     client.collectingIds.store(false);
     std::lock_guard lock(client.mutex);
-    g_bufferedCallsigns = std::move(client.collectedCallsigns);
+    callsigns = std::move(client.collectedCallsigns);
     client.collectedCallsigns.clear();
-    g_bufferedHexIds = std::move(client.collectedHexIds);
+    hexIds = std::move(client.collectedHexIds);
     client.collectedHexIds.clear();
 }
 

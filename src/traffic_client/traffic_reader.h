@@ -1,6 +1,6 @@
 // The Traffic Reader: polls the traffic service for the live aircraft in a
-// box around the user aircraft and hands each poll's batch to the traffic
-// manager's intake.
+// box around the user aircraft and hands each poll's batch over to the
+// traffic manager (batch_handover.h).
 //
 // The first request is a buffered one: the service returns five history
 // slices (buffer count 5, buffer time 6 s), handed on oldest first with
@@ -22,15 +22,17 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <thread>
 
-// The box of the live requests around the user aircraft (g_userState) and
-// the lateral range; unchanged while there is no position yet, or when
+// The box of the live requests around the user aircraft's position (given
+// only once the simulator has one) and the lateral range; unchanged when
 // neither the position (by 0.00015 degrees) nor the range changed.
-void gf_updateTrafficBox();
+void gf_updateTrafficBox(double latitude, double longitude);
 // Body of the thread "Traffic Reader".
 void gf_runTrafficReader();
-// The polling loop; returns false when it ends, with code 9999 (stop), a
+// The polling loop; returns false when it ends, with code g_readerStopCode (stop), a
 // service status, 100 (no status) or 0 (no login id).
 bool lf_trafficLoop(RtTrafficClient& client, std::int32_t& code);
 // The buffered first request; true when the service returned data.
@@ -40,9 +42,9 @@ bool lf_startBufferedTraffic(RtTrafficClient& client, std::int32_t& code);
 void lf_processTrafficBuffer(const nlohmann::json& answer, std::uint32_t& index, RtTrafficClient& client,
                              const char* name);
 // Moves the callsigns and hex ids collected during the buffered start (or a
-// parking computation) into the traffic manager's sets and stops the
-// collection. Main loop.
-void gf_handOverBufferedIds();
+// parking computation) into the given sets and stops the collection. Main
+// loop.
+void gf_handOverBufferedIds(std::set<std::string>& callsigns, std::set<std::uint32_t>& hexIds);
 // Both lamps from the readers' data; repaints only on a change. Main loop.
 void gf_updateRtLights();
 

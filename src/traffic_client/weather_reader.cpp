@@ -80,19 +80,8 @@ bool lf_postWeather(RtWeatherClient& client, std::int32_t& code, bool& fresh) {
     const RtTransfer outcome =
         gf_postRtRequest(client.curl, "/v4/weather", body, client.answer, error, {&client.stop});
     gf_noteServiceAnswer(g_statusWindow.weatherUnanswered, outcome, client);
-    switch (outcome) {
-    case RtTransfer::noHandle:
-        gf_logError("curl init error ?");
+    if (!gf_transferAnswered(outcome, "weather code_w", error, "Empty content?, no QNH to be found"))
         return false;
-    case RtTransfer::failed:
-        gf_logError(fmt::format("{} weather code_w: {}", gf_utcTimeTextNow(), error));
-        return false;
-    case RtTransfer::empty:
-        gf_logError("Empty content?, no QNH to be found");
-        return false;
-    case RtTransfer::answered:
-        break;
-    }
     const nlohmann::json answer = nlohmann::json::parse(client.answer);
     const std::int32_t status = gf_statusOf(answer);
     if (status == 200) {
@@ -232,7 +221,7 @@ bool lf_weatherLoop(RtWeatherClient& client, std::int32_t& code) {
         client.pause(client.wrrl.load());
     }
     if (client.stop.load())
-        code = 9999;
+        code = g_readerStopCode;
     return false;
 }
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-// The weather loop; returns false when it ends, with code 9999 (stop), a
+// The weather loop; returns false when it ends, with code g_readerStopCode (stop), a
 // service status, 100 (no status) or 0 (no login id).
 bool lf_weatherLoop(RtWeatherClient& client, std::int32_t& code);
 // The nearest-METAR request: true when a station was found (metarIcao).

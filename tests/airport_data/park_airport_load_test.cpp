@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "support/park_airport_test.h"
 #include "support/process_limits.h"
+#include "traffic/parking/park_airport.h"
 #include "traffic_client/rt_client.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,8 @@ TEST_F(StockAndLearnedTest, LearnedRoundTripIsStable) {
 TEST_F(ParkAirportLoadTest, AFailedDownloadReturnsItsOwnText) {
     test::DownloadServer server{folders.root() / "server"};
     lf_appendStand("OLD", {}, StandPosition{}, 10.0, false, false, false);
-    EXPECT_EQ(gf_readApf("archive/stock/KJFK.xml", summary, quality), "error downloading from on line");
+    EXPECT_EQ(gf_readApf("archive/stock/KJFK.xml", summary, quality, gf_apfLoadFrame()),
+              "error downloading from on line");
     EXPECT_TRUE(g_stands.empty());
     EXPECT_TRUE(
         test::logHas("airport file \"archive/stock/KJFK.xml\" not loaded: error downloading from on line"));

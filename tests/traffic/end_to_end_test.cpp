@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "sim_link/support/link_test.h"
 #include "support/service_server.h"
+#include "traffic/auto_range.h"
 #include "traffic/intake/intake.h"
 #include "traffic/support/traffic_test_support.h"
 #include "traffic/traffic.h"
@@ -63,7 +64,7 @@ TEST_F(TrafficEndToEndTest, ReportedAircraftBecomesAnAiObject) {
     const UserState user = gf_requestUserPosition();
     g_userState.store(user);
     g_rtTrafficClient.setReference(user.latitude, user.longitude);
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     gf_authenticateRt();
     ASSERT_FALSE(g_rtTrafficClient.guid.empty());
     // The livery this hex id was seen with before.
@@ -72,6 +73,10 @@ TEST_F(TrafficEndToEndTest, ReportedAircraftBecomesAnAiObject) {
     gf_startTrafficReader();
     ASSERT_TRUE(linktest::gf_waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); },
                                      std::chrono::seconds(10)));
+    {
+        std::lock_guard lock(g_trafficMutex);
+        gf_matchBufferedSlices();
+    }
     ASSERT_EQ(g_liveAircraft.size(), 1u);
     EXPECT_EQ(g_liveAircraft[0].samples.size(), 5u);
     gf_setMainLoopActive(true);

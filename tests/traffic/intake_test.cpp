@@ -108,14 +108,21 @@ TEST_F(IntakeTest, RegularBatchCrossesOnlyToAnActiveMainLoopThatTookTheLastOne) 
     EXPECT_TRUE(g_rtTrafficClient.live.empty());
 }
 
-TEST_F(IntakeTest, BufferedSliceIsMatchedAtOnce) {
+// The slices are all kept, whether or not the main loop runs, and the
+// traffic manager matches them oldest first.
+TEST_F(IntakeTest, BufferedSlicesAreKeptWholeThenMatchedInOrder) {
     g_tick.store(0);
-    hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1.0),
-          liveRecord(0x484002, "KLM2", "B738", 52.0, 4.1, 3000, 250, 1.0)},
+    hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 1.0)}, 6);
+    hand({liveRecord(0x484001, "KLM1", "B738", 52.0, 4.0, 3000, 250, 7.0),
+          liveRecord(0x484002, "KLM2", "B738", 52.0, 4.1, 3000, 250, 7.0)},
          12);
     EXPECT_TRUE(g_pendingLiveItems.empty());
+    EXPECT_TRUE(g_liveAircraft.empty());
+    gf_matchBufferedSlices();
+    EXPECT_TRUE(gf_takeBufferedSliceItems().empty());
     ASSERT_EQ(g_liveAircraft.size(), 2u);
-    EXPECT_EQ(g_liveAircraft[0].samples.front().dueTick, 1200);
+    EXPECT_EQ(g_liveAircraft[0].samples.front().dueTick, 600);
+    EXPECT_EQ(g_liveAircraft[1].samples.front().dueTick, 1200);
     EXPECT_EQ(g_liveAircraft[0].phase, PHASE_NEW);
     EXPECT_EQ(g_liveAircraft[0].category, CATEGORY_LARGE);
     EXPECT_EQ(g_liveAircraft[0].coupledCallsign1, "KLM1");

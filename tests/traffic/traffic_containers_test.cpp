@@ -42,6 +42,7 @@ void lf_fillRun() {
     g_liveTitleCache[0x4840D6] = "title";
     g_learnSlots.push_back(LearnSlot{0x4840D6, 20});
     g_pendingLiveItems.push_back(LiveTrafficRecord{});
+    g_bufferedSliceItems.push_back(LiveTrafficRecord{});
     g_mainLoopActive = true;
     g_parkAirports.push_back(ParkAirport{"EHAM", "", 52.3, 4.76, 0.0});
     lf_appendStand("A12", {}, StandPosition{52.3, 4.76, 0.0}, 30.0, false, false, false);
@@ -106,6 +107,7 @@ TEST_F(TrafficContainersTest, ResetLeavesAnEmptyRun) {
     EXPECT_TRUE(g_liveTitleCache.empty());
     EXPECT_TRUE(g_learnSlots.empty());
     EXPECT_TRUE(g_pendingLiveItems.empty());
+    EXPECT_TRUE(g_bufferedSliceItems.empty());
     EXPECT_FALSE(g_mainLoopActive);
     EXPECT_TRUE(g_parkAirports.empty());
     EXPECT_TRUE(g_stands.empty());

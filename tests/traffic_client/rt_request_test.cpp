@@ -1,7 +1,8 @@
+#include "platform/win32/environment.h"
 #include "support/service_fixture.h"
+#include "support/temp_folders.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/rt_request.h"
-#include "platform/win32/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,33 @@ TEST(AnswerSinkTest, AppendsUpToTheCapAndRefusesWithoutTarget) {
     EXPECT_TRUE(sink.tooLarge);
     EXPECT_EQ(text, "abcdef");
     EXPECT_EQ(lf_curlWriteCallback(data, 1, 6, nullptr), 0u);
+}
+
+// What a reader logs of a transfer, and whether it reads the answer.
+TEST_F(ServiceTest, TransferOutcomesTellWhetherToReadTheAnswer) {
+    struct Case {
+        RtTransfer outcome;
+        const char* emptyLine;
+        bool read;
+        const char* logged; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {RtTransfer::answered, "traffic receive: empty content", true, nullptr},
+        {RtTransfer::noHandle, "traffic receive: empty content", false, "curl init error ?"},
+        {RtTransfer::failed, "traffic receive: empty content", false, " curl traffic code_t: timed out"},
+        {RtTransfer::empty, "traffic receive: empty content", false, "traffic receive: empty content"},
+        {RtTransfer::empty, "", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = test::logText().size();
+        EXPECT_EQ(gf_transferAnswered(c.outcome, "curl traffic code_t", "timed out", c.emptyLine), c.read)
+            << static_cast<int>(c.outcome);
+        const std::string added = test::logText().substr(before);
+        if (c.logged)
+            EXPECT_NE(added.find(c.logged), std::string::npos) << added;
+        else
+            EXPECT_EQ(added, "") << static_cast<int>(c.outcome);
+    }
 }
 
 TEST_F(ServiceTest, RequestFrameOutcomes) {

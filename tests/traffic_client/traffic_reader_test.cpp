@@ -7,6 +7,7 @@
 #include "sim_link/user_aircraft.h"
 #include "support/headless_window.h"
 #include "support/service_fixture.h"
+#include "traffic/auto_range.h"
 #include "traffic/intake/intake.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
@@ -62,7 +63,7 @@ protected:
         user.longitude = 4.75;
         g_userState.store(user);
         g_rtTrafficClient.setReference(52.3, 4.75);
-        gf_updateTrafficBox();
+        gf_updateTrafficBoxAroundUser();
     }
     void TearDown() override {
         gf_stopTrafficReader();
@@ -79,7 +80,12 @@ TEST_F(TrafficReaderTest, BufferedStartFillsTheLiveAircraftThenPollsGoToTheMainL
     logIn();
     gf_startTrafficReader();
     ASSERT_TRUE(waitFor([] { return g_rtTrafficClient.bufferedStartDone.load(); }));
-    // Five slices, 6 s apart, the oldest due at once.
+    // Five slices, 6 s apart, the oldest due at once, all handed over; the
+    // traffic manager matches them before its main loop runs.
+    {
+        std::lock_guard lock(g_trafficMutex);
+        gf_matchBufferedSlices();
+    }
     ASSERT_EQ(g_liveAircraft.size(), 2u);
     for (const LiveAircraft& aircraft : g_liveAircraft) {
         ASSERT_EQ(aircraft.samples.size(), 5u) << aircraft.callsign;
@@ -106,7 +112,7 @@ TEST_F(TrafficReaderTest, BufferedStartFillsTheLiveAircraftThenPollsGoToTheMainL
     EXPECT_EQ(trafficForms(server).at(1).count("buffercount"), 0u);
     EXPECT_EQ(g_statusWindow.trafficLamp.load(), g_lampOk);
 
-    gf_handOverBufferedIds();
+    gf_handOverBufferedIds(g_bufferedCallsigns, g_bufferedHexIds);
     EXPECT_FALSE(g_rtTrafficClient.collectingIds.load());
     EXPECT_EQ(g_bufferedCallsigns, (std::set<std::string>{"KLM11", "KLM22"}));
     EXPECT_EQ(g_bufferedHexIds.size(), 2u);
@@ -289,21 +295,21 @@ protected:
 
 TEST_F(TrafficBoxTest, BoxFollowsThePositionAndTheRange) {
     userAt(0.0004, 0.02); // no position yet
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     EXPECT_EQ(box().top, QueryBox{}.top);
 
     userAt(0.0, 10.0);
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     EXPECT_NEAR(box().top, 0.99928, 1e-5);
     EXPECT_NEAR(box().bottom, -0.99928, 1e-5);
     EXPECT_NEAR(box().left, 9.0, 1e-6);
     EXPECT_NEAR(box().right, 11.0, 1e-6);
 
     userAt(0.0001, 10.0001); // a small move keeps the box
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     EXPECT_NEAR(box().top, 0.99928, 1e-5);
     g_rangeNm.store(30.0); // a new range alone recomputes it
-    gf_updateTrafficBox();
+    gf_updateTrafficBoxAroundUser();
     EXPECT_NEAR(box().top, 0.0001 + 0.49964, 1e-5);
 }
 

@@ -2,6 +2,7 @@
 #include "core/status_values.h"
 #include "support/service_fixture.h"
 #include "support/test_folders.h"
+#include "traffic_client/reader_thread.h"
 #include "traffic_client/rt_client.h"
 #include "traffic_client/user_fix.h"
 #include "traffic_client/weather_reader.h"
@@ -129,7 +130,7 @@ TEST_F(WeatherLoopTest, PublishesTheQnhOfTheNearestStation) {
     ASSERT_TRUE(waitFor([] { return g_statusWindow.qnh.load() == 1020; }));
     EXPECT_TRUE(g_rtWeatherClient.weatherFresh);
     EXPECT_EQ(g_rtWeatherClient.metarIcao, "EDDF");
-    EXPECT_EQ(finish(), 9999);
+    EXPECT_EQ(finish(), g_readerStopCode);
     const auto forms = server.traffic().forms("/v4/weather");
     ASSERT_FALSE(forms.empty());
     EXPECT_EQ(forms[0].at("airports"), "EDDF");
@@ -182,7 +183,7 @@ TEST_P(WeatherStatusTest, EndsOrGoesOn) {
         // Still polling after several cycles; then stopped by its flag.
         ASSERT_TRUE(waitFor([this, &c] { return count(c.path) >= 3; }));
         EXPECT_FALSE(ended(0.0));
-        EXPECT_EQ(finish(), 9999);
+        EXPECT_EQ(finish(), g_readerStopCode);
     }
     if (*c.logged) {
         EXPECT_NE(test::logText().find(c.logged), std::string::npos) << test::logText();
@@ -243,7 +244,7 @@ TEST_P(WeatherTransportTest, LogsAndGoesOn) {
     start();
     ASSERT_TRUE(waitFor([this] { return count(GetParam().fault.path.c_str()) >= 2; }));
     EXPECT_FALSE(ended(0.0));
-    EXPECT_EQ(finish(), 9999);
+    EXPECT_EQ(finish(), g_readerStopCode);
     EXPECT_NE(test::logText().find(GetParam().logged), std::string::npos) << test::logText();
     EXPECT_EQ(g_statusWindow.qnh.load(), 0);
 }

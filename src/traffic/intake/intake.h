@@ -1,22 +1,14 @@
 // The traffic intake: from the Traffic Reader's batches to the samples of
 // the live aircraft.
 //
-// This room (traffic/intake/) offers the hand-over of the batches
-// (gf_takeTrafficBatch), the matching of one record (gf_matchTrafficItem)
-// and what the matching knows of an aircraft's reported positions on the
-// ground (gf_noteReport and its siblings below). The sample gates live in
-// sample_append.cpp, the positions' bookkeeping in report_positions.cpp.
-//
-// Each batch is stamped: every record is due at now + the play-out delay,
-// moved by its report time against the batch's median time in tenths of a
-// second; a regular batch that comes in late is stamped as if it had come
-// in as early as the earliest of the last minute. A regular poll's batch
-// (delay 30 s) crosses to the main loop through g_pendingLiveItems, only
-// while the main loop takes batches and has taken the previous one;
-// otherwise it is dropped. The five history slices of the first, buffered
-// request (delays 0 to 24 s) are matched at once on the Traffic Reader
-// thread under g_trafficMutex, before the main loop runs (the traffic run
-// start waits for them).
+// This room (traffic/intake/) takes the batches the Traffic Reader stamped
+// and handed over (traffic_client/batch_handover.h): the buffered slices
+// all at once (gf_matchBufferedSlices), then the regular batches a few
+// records per tick. It offers the matching of one record
+// (gf_matchTrafficItem) and what the matching knows of an aircraft's
+// reported positions on the ground (gf_noteReport and its siblings below).
+// The sample gates live in sample_append.cpp, the positions' bookkeeping in
+// report_positions.cpp.
 //
 // Matching finds the live aircraft with the record's hex id and appends the
 // record's position as its next sample, after filters against implausible
@@ -25,19 +17,17 @@
 // may re-create the AI object); a record of an unknown aircraft makes a new
 // live aircraft when its type and category may be shown.
 //
-// Threads: gf_takeTrafficBatch runs on the Traffic Reader thread; the rest on
-// the main-loop thread (and on the Traffic Reader for the buffered slices).
+// Threads: the main-loop thread (and the traffic run start before it),
+// under g_trafficMutex.
 #pragma once
 
 #include "traffic/ai_aircraft.h"
-#include "traffic_client/rt_client.h"
+#include "traffic_client/batch_handover.h"
 #include "traffic_client/traffic_records.h"
 
 #include <cstdint>
 #include <string>
 
-// The play-out delay of a regular poll, seconds.
-inline constexpr std::uint32_t g_regularDelaySeconds = 30;
 // A reported speed on the ground this far from the one the positions show
 // is stale, and so are the track and climb rate reported with it; and a
 // feed's repeats may hide an aircraft this much faster than it went before
@@ -52,17 +42,9 @@ inline constexpr double g_fastestOnGroundKt = 250.0;
 // whatever an altitude says (knots).
 inline constexpr double g_flyingKt = 50.0;
 
-// Stamps and hands on the client's batch (client.live), which is empty
-// afterwards in every case; an empty batch sets client.timeStamp to 0.
-// Traffic Reader thread; a buffered slice takes g_trafficMutex, so the
-// caller holds no lock of the traffic manager.
-void gf_takeTrafficBatch(RtTrafficClient& client, std::uint32_t delaySeconds);
-// Whether the main loop takes batches; under g_liveItemsMutex.
-void gf_setMainLoopActive(bool active);
-// Forgets how the traffic clock stood to the service's in the last minute's
-// batches (a regular batch that comes in late is stamped as if it had come
-// as early as the earliest of them); takes g_liveItemsMutex.
-void gf_resetBatchClock();
+// Matches the buffered slices' records handed over so far, oldest first.
+// The caller holds g_trafficMutex.
+void gf_matchBufferedSlices();
 // Matches one record into the live aircraft.
 void gf_matchTrafficItem(const LiveTrafficRecord& record);
 // Airborne altitudes near the park airport's elevation are not believed.

@@ -1,5 +1,8 @@
 #include "traffic/parking/park_airport.h"
 
+#include "traffic/auto_range.h"
+#include "traffic_client/rt_client.h"
+
 ApfSummary g_apfSummary;
 std::string g_parkAirportName;
 std::mutex g_parkAirportMutex;
@@ -17,9 +20,26 @@ ParkAirportPlace gf_parkAirportPlace() {
 }
 
 void gf_setParkAirportPlace(const ParkAirportPlace& place) {
-    std::lock_guard lock(g_parkAirportMutex);
-    g_parkAirportName = place.icao;
-    g_parkAirportIata = place.iata;
-    g_parkAirportLatitude = place.latitude;
-    g_parkAirportLongitude = place.longitude;
+    {
+        std::lock_guard lock(g_parkAirportMutex);
+        g_parkAirportName = place.icao;
+        g_parkAirportIata = place.iata;
+        g_parkAirportLatitude = place.latitude;
+        g_parkAirportLongitude = place.longitude;
+    }
+    // Both are leaf locks: the reader's copy is given after.
+    g_rtTrafficClient.setParkAirport(!place.icao.empty(), place.latitude, place.longitude);
+}
+
+ApfLoadFrame gf_apfLoadFrame() {
+    ApfLoadFrame frame;
+    frame.parkAirportSet = !g_parkAirportName.empty();
+    frame.elevationRead = [](double feet) { g_parkAirportElevation.store(feet); };
+    frame.loaded = [] {
+        g_parkingChanged.store(false);
+        g_rtTrafficClient.parkElevation.store(g_parkAirportElevation.load(), std::memory_order_relaxed);
+        g_rtTrafficClient.parkElevationValid.store(true, std::memory_order_release);
+    };
+    frame.autoLateralRange = gf_autoLateralRange;
+    return frame;
 }

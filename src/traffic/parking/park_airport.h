@@ -7,28 +7,16 @@
 //
 // Threads: written on the main-loop thread (the park-airport choice and the
 // load); g_parkingChanged also by the GUI thread. The park airport's code is
-// read by the Traffic Reader and the simulator link under
-// g_parkAirportMutex; the elevation and the flag are atomic values.
+// read by the simulator link under g_parkAirportMutex, and its place given
+// to the Traffic Reader as it is set; the elevation and the flag are atomic
+// values.
 #pragma once
 
+#include "airport_data/apf_summary.h"
+
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <string>
-
-// The summary of the park airport's file: its airport_name, publisher and
-// altitude parameters, and the learned file the load looked for. Cleared
-// (empty texts, altitude 0) before each load, filled by gf_readApf; read when
-// the learned file is saved.
-struct ApfSummary {
-    std::string name;
-    std::string publisher;
-    std::int32_t altitude = 0; // feet
-    // Where the save writes, so that the next load of the same file reads
-    // what was saved even when the file's publisher does not match its
-    // folder; empty when the load looked for none.
-    std::string learnedFile;
-};
 
 // The traffic manager's one summary. Main-loop thread only.
 extern ApfSummary g_apfSummary;
@@ -56,8 +44,13 @@ struct ParkAirportPlace {
 };
 // Taken under g_parkAirportMutex; any thread.
 ParkAirportPlace gf_parkAirportPlace();
-// Replaces all four under g_parkAirportMutex (main loop, exit thread).
+// Replaces all four under g_parkAirportMutex (main loop, exit thread), and
+// gives the Traffic Reader the place.
 void gf_setParkAirportPlace(const ParkAirportPlace& place);
+// The frame of a load of the current park airport's file: the elevation it
+// reads, the end of the load (the parking parameters count as saved, the
+// Traffic Reader is given the elevation) and the automatic range. Main loop.
+ApfLoadFrame gf_apfLoadFrame();
 
 // The park airport's elevation in feet: the airports list's when the airport
 // is chosen, the file's altitude once it is loaded, 0 when it is given up.

@@ -181,7 +181,7 @@ std::string gf_loadParkAirportStands() {
         answer = fmt::format("{} not found", place.icao);
     } else {
         g_apfSummary = ApfSummary{};
-        answer = gf_readApf(source, g_apfSummary, quality);
+        answer = gf_readApf(source, g_apfSummary, quality, gf_apfLoadFrame());
         if (answer.empty()) {
             lf_rememberUserStand(place);
             {

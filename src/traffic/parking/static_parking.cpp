@@ -152,7 +152,7 @@ void gf_markBlockedStands() {
 void gf_takeOverLiveIds() {
     g_bufferedCallsigns.clear();
     g_bufferedHexIds.clear();
-    gf_handOverBufferedIds();
+    gf_handOverBufferedIds(g_bufferedCallsigns, g_bufferedHexIds);
 }
 
 void gf_sortPlanByAge(bool descending) {

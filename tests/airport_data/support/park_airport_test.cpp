@@ -39,7 +39,7 @@ void ParkAirportTest::TearDown() {
 std::string ParkAirportTest::load(const std::string& source) {
     gf_clearStands();
     summary = ApfSummary{};
-    return gf_readApf(source, summary, quality);
+    return gf_readApf(source, summary, quality, gf_apfLoadFrame());
 }
 
 const Stand* ParkAirportTest::stand(const std::string& id) const {
