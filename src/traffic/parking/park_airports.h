@@ -43,8 +43,8 @@ void gf_saveReservedStand();
 // set by the shell): when the user aircraft stands still (2 knots or less)
 // at a stand of the current park airport and that airport is the first park
 // airport, the stand becomes its reserved stand and the file is saved. Link
-// thread; takes g_parkAirportMutex and then g_parkAirportsMutex, one at a
-// time.
+// thread; takes g_standsMutex (the lookup), g_parkAirportMutex and
+// g_parkAirportsMutex, one at a time.
 void gf_rememberStandAtFlightEnd();
 
 // Reads my_park_airports.txt ("ICAO" or "ICAO,reserved stand" per line) and
