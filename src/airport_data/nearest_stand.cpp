@@ -2,7 +2,6 @@
 
 #include "airport_data/stands.h"
 #include "core/geodesy.h"
-#include "sim_link/user_aircraft.h"
 
 namespace {
 
@@ -21,9 +20,9 @@ void lf_forgetNearestStand() {
     l_cache = NearestStandCache{};
 }
 
-std::string gf_nearestStandName(double latitude, double longitude) {
+std::string gf_nearestStandName(double latitude, double longitude, bool userOnGround) {
     std::lock_guard lock(g_standsMutex);
-    if (g_stands.empty() || !g_userOnGround.load())
+    if (g_stands.empty() || !userOnGround)
         return {};
     if (l_cache.valid && l_cache.latitude == latitude && l_cache.longitude == longitude)
         return l_cache.name;

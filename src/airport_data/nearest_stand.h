@@ -20,8 +20,9 @@ inline constexpr double g_nearestStandLimitNm = 55.0 * g_nmPerMetre;
 
 // The id of the nearest stand of g_stands within 55 m of the position
 // (degrees), the earlier of equally near ones; empty when there is none, when
-// the list is empty or when the user aircraft is not on the ground.
-std::string gf_nearestStandName(double latitude, double longitude);
+// the list is empty or when the user aircraft is not on the ground (the
+// caller passes g_userOnGround of the simulator link).
+std::string gf_nearestStandName(double latitude, double longitude, bool userOnGround);
 
 // Drops the remembered position and answer. Called under g_standsMutex by
 // every change of the stand list's membership.

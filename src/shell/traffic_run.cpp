@@ -105,6 +105,9 @@ bool lf_prepareRun() {
         std::lock_guard lock(g_trafficMutex);
         lf_serveDestinationRequest();
     }
+    // The link reports the end of a flight; the traffic manager decides what
+    // it keeps of it.
+    gf_setFlightEndHandler(gf_rememberStandAtFlightEnd);
     // Only one link thread at a time: assigning asks a previous one to stop
     // and joins it first.
     return lf_unlessExiting([] { g_simClientThread = std::jthread(SimClient); });

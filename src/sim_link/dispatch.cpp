@@ -35,7 +35,7 @@ constexpr const char* kMsfs2024Name = "SunRise";
 // new flight has settled.
 void lf_flightLoaded(const char* what) {
     gf_logError(what);
-    lf_rememberUserStand();
+    lf_reportFlightEnd();
     gf_requestExit(ExitReason::restart, 45);
 }
 

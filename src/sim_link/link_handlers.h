@@ -46,7 +46,9 @@ void lf_closeSim();
 extern LatLon g_userPreviousFix;
 void lf_onObjectData(const SIMCONNECT_RECV_SIMOBJECT_DATA& reply, DWORD size);
 void lf_onUserTitle(std::string_view title);
-void lf_rememberUserStand();
+// A flight ended (a flight or flight file was loaded, or the link thread
+// ends): calls the handler of gf_setFlightEndHandler, if any.
+void lf_reportFlightEnd();
 // The simulator's UTC in seconds since 1970 from the zulu fields of a user
 // state (proleptic Gregorian calendar).
 std::int64_t lf_simUnixTime(std::int64_t year, std::int64_t dayOfYear, std::int64_t secondsOfDay);

@@ -169,7 +169,7 @@ void SimClient(std::stop_token stop) {
     ActiveThreadCount counted;
     try {
         lf_guardedRun(stop);
-        lf_rememberUserStand();
+        lf_reportFlightEnd();
     } catch (...) {
         gf_reportException("SimClient");
     }

@@ -31,9 +31,10 @@
 // aircraft (user_aircraft.h); the shell starts and stops SimClient and reads
 // the connection state; the Traffic Reader and the nearest-stand lookup read
 // the user aircraft. The link in turn names the stand under the user
-// aircraft (airport_data/nearest_stand.h), reads the park airports
-// (traffic/park_airport.h, park_airports.h) and the account type
-// (traffic_client/rt_client.h) for the user-aircraft checks.
+// aircraft (airport_data/nearest_stand.h) and reads the account type
+// (traffic_client/rt_client.h) for the simulator's clock; the end of a
+// flight it reports through the handler the shell sets, and the traffic
+// manager decides what follows (user_aircraft.h).
 #pragma once
 
 #include "sim_link/ai_queues.h"

@@ -9,8 +9,6 @@
 #include "core/status_values.h"
 #include "sim_link/link_handlers.h"
 #include "sim_link/sim_link.h"
-#include "traffic/parking/park_airport.h"
-#include "traffic/parking/park_airports.h"
 #include "traffic_client/rt_client.h"
 
 #include <fmt/format.h>
@@ -31,13 +29,15 @@ LatLon g_userPreviousFix;
 
 namespace {
 
+// Set by the shell before it starts the link thread; null in the link's
+// tests that do not ask for it.
+std::atomic<FlightEndHandler> l_flightEndHandler{nullptr};
+
 // A jump of the user aircraft beyond this many nautical miles between two
 // user states is a new flight position chosen in the simulator.
 constexpr double kJumpLimitNm = 10.0;
 // The title is kept and shown with at most this many bytes.
 constexpr std::size_t kTitleLength = 48;
-// The user aircraft stands at its stand at this speed or slower (knots).
-constexpr double kStandingSpeedKt = 2.0;
 
 // Reads the reply's data as T; false (logged) when the reply holds less.
 template <class T>
@@ -92,7 +92,7 @@ void lf_onUserState(UserState state, std::uint32_t objectId) {
     }
     g_userPreviousFix = position;
 
-    lf_showUserStand(gf_nearestStandName(state.latitude, state.longitude));
+    lf_showUserStand(gf_nearestStandName(state.latitude, state.longitude, g_userOnGround.load() != 0));
     if (g_rtProfessional.load())
         g_simTime.store(lf_simUnixTime(state.zuluYear, state.zuluDayOfYear, state.zuluTime));
     g_userObjectId.store(objectId);
@@ -192,25 +192,13 @@ void lf_onUserTitle(std::string_view reply) {
     gf_logIndented("SimConnect: User aircraft title: " + g_userTitle);
 }
 
-void lf_rememberUserStand() {
-    if (g_userPositionValid.load() == 0 || g_userState.load().groundSpeed > kStandingSpeedKt)
-        return;
-    const UserState state = g_userStateCache.load();
-    const std::string name = gf_nearestStandName(state.latitude, state.longitude);
-    if (name.empty())
-        return;
-    std::string parkAirport;
-    {
-        std::lock_guard lock(g_parkAirportMutex);
-        parkAirport = g_parkAirportName;
-    }
-    std::lock_guard lock(g_parkAirportsMutex);
-    if (g_parkAirports.empty() || g_parkAirports.front().icao != parkAirport)
-        return;
-    if (g_parkAirports.front().reservedStand != name) {
-        g_parkAirports.front().reservedStand = name;
-        gf_saveReservedStand();
-    }
+void gf_setFlightEndHandler(FlightEndHandler handler) {
+    l_flightEndHandler.store(handler);
+}
+
+void lf_reportFlightEnd() {
+    if (const FlightEndHandler handler = l_flightEndHandler.load())
+        handler();
 }
 
 UserState gf_requestUserPosition() {

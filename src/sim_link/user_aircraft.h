@@ -6,7 +6,10 @@
 // one-second clock), its title and its ATC MODEL (once per traffic run).
 // From them it keeps the user state cache, the user's object id, the stand
 // under the user aircraft, the simulator's clock and the user aircraft's half
-// wingspan, and it asks for a restart when the user aircraft jumps.
+// wingspan, and it asks for a restart when the user aircraft jumps. When a
+// flight ends it reports so; what follows from that (the stand the user
+// aircraft stands at kept as the park airport's reserved stand) is the
+// traffic manager's decision.
 //
 // Threads: the replies are handled on the link thread; the requests are sent
 // from the main loop and the start-up thread under g_simConnectMutex. The two
@@ -62,8 +65,8 @@ private:
 extern UserStateCell g_userStateCache;
 // The main loop's copy, taken from gf_requestUserPosition. Written by the
 // user-aircraft wait of the start-up and by the traffic tick (main loop);
-// read by the main loop, the link thread (lf_rememberUserStand), the Traffic
-// Reader and the exit thread.
+// read by the main loop, the link thread (through the flight-end handler),
+// the Traffic Reader and the exit thread.
 extern UserStateCell g_userState;
 
 // The user's object id until the first user state names it.
@@ -78,8 +81,8 @@ extern std::atomic<std::uint32_t> g_userObjectId;
 // origin. Written by the link thread, cleared by the restart; read by the
 // start-up and the main loop.
 extern std::atomic<std::uint8_t> g_userPositionValid;
-// The user aircraft is on the ground. Written by the link thread; read by the
-// main loop, the traffic manager and the nearest-stand lookup.
+// The user aircraft is on the ground. Written by the link thread; read by it
+// (the stand under the user aircraft), the main loop and the traffic manager.
 extern std::atomic<std::uint8_t> g_userOnGround;
 // Set by every on-ground reply (once a second); the main loop exchanges it to
 // 0 and runs its per-second work.
@@ -98,6 +101,15 @@ extern std::string g_userStandName;
 // A position the simulator reports before a flight position exists:
 // latitude 0..0.0009 and longitude 0..0.05 degrees, bounds included.
 bool gf_isAtOrigin(double latitude, double longitude);
+
+// Called on the link thread when a flight ends: a flight or flight file was
+// loaded (before the restart is asked for) or the link thread ends. The user
+// state of the flight that ended is still in g_userStateCache and
+// g_userState then. The dispatch holds no lock while it runs, so the handler
+// may take the locks it needs, one at a time.
+using FlightEndHandler = void (*)();
+// Set by the shell before it starts the link thread; null reports nothing.
+void gf_setFlightEndHandler(FlightEndHandler handler);
 
 // Unless sending is stopped, asks once for the user state (request 109).
 // Returns a copy of the cache, that is the state of the previous reply; the

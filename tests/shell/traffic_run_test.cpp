@@ -1,3 +1,4 @@
+#include "airport_data/stands.h"
 #include "core/airports.h"
 #include "core/exit_request.h"
 #include "core/folders.h"
@@ -16,6 +17,7 @@
 #include "support/service_server.h"
 #include "support/shell_test.h"
 #include "traffic/lifecycle/flight_plans.h"
+#include "traffic/parking/park_airport_choice.h"
 #include "traffic/parking/park_airports.h"
 #include "traffic/traffic.h"
 #include "traffic_client/rt_client.h"
@@ -200,6 +202,16 @@ TEST_F(TrafficRunStartTest, PreparesLogsInStartsTheReadersThenRunsTheMainLoop) {
     EXPECT_TRUE(g_rtConnected.load());
     EXPECT_EQ(g_exitInProgress.load(), 0);
     EXPECT_EQ(error(), "");
+
+    // The link's end is the end of the user's flight, which the link reports
+    // to the traffic manager: standing at a stand of the park airport, the
+    // user aircraft makes it the airport's reserved stand.
+    ASSERT_TRUE(gf_setParkAirport("EHAM"));
+    lf_appendStand("E7", {}, StandPosition{52.3105, 4.7683, 0.0}, 30.0, false, false, false);
+    g_simClientThread = std::jthread();
+    const std::lock_guard lock(g_parkAirportsMutex);
+    EXPECT_EQ(g_parkAirports.front().reservedStand, "E7");
+    EXPECT_NE(test::readFile(g_myParkAirportsPath).find("EHAM,E7"), std::string::npos);
 }
 
 struct StartFailureCase {

@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace linktest;
@@ -30,9 +31,16 @@ std::size_t lf_count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The flight-end reports the link thread made.
+std::atomic<int> g_flightEnds{0};
+void lf_countFlightEnd() {
+    ++g_flightEnds;
+}
+
 class SimClientTest : public LinkTest {
 protected:
     void TearDown() override {
+        gf_setFlightEndHandler(nullptr);
         if (thread.joinable()) {
             thread.request_stop();
             thread.join();
@@ -78,6 +86,21 @@ TEST_F(SimClientTest, ConnectsRegistersAndClosesOnStop) {
     EXPECT_EQ(sim->connectionCount(), 0u);
     EXPECT_EQ(g_statusWindow.simConnected.load(), 0);
     EXPECT_TRUE(exitRequests().empty());
+}
+
+// When the link thread ends, the user aircraft's flight has ended too: the
+// traffic manager is told once, after the connection closed.
+TEST_F(SimClientTest, TheLinksEndReportsTheEndOfTheFlight) {
+    g_flightEnds.store(0);
+    gf_setFlightEndHandler(lf_countFlightEnd);
+    start();
+    startThread();
+    ASSERT_TRUE(gf_waitFor([] { return g_flightRunning.load() == 1; }));
+    EXPECT_EQ(g_flightEnds.load(), 0);
+    thread.request_stop();
+    thread.join();
+    EXPECT_EQ(g_flightEnds.load(), 1);
+    EXPECT_EQ(sim->connectionCount(), 0u);
 }
 
 TEST_F(SimClientTest, WaitsForTheSimulatorWithOneTextAndStopsPromptly) {

@@ -1,6 +1,7 @@
 // The user aircraft: the once-per-second state and on-ground replies, the
 // jump check, the simulator's clock, the title, the stand under the user
-// aircraft and the reserved stand remembered when a flight ends.
+// aircraft, and the end of a flight reported to the traffic manager, which
+// keeps the stand the user aircraft stands at as the reserved stand.
 #include "support/link_test.h"
 
 #include "airport_data/stands.h"
@@ -205,10 +206,13 @@ TEST_F(StandTest, StandUnderTheUserAircraftIsShownAndClearedOnce) {
     EXPECT_EQ(statusInvalidations(), 0u) << "from none to none nothing is repainted";
 }
 
+// The link reports the end of a flight to the handler the shell sets, here
+// as in the program the traffic manager's decision.
 class ReservedStandTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
+        gf_setFlightEndHandler(gf_rememberStandAtFlightEnd);
         start();
         connect();
         lf_appendStand("A12", {}, StandPosition{47.4582, 8.5555, 0.0}, 30.0, false, false, false);
@@ -219,6 +223,7 @@ protected:
         g_parkAirportName = "LSZH";
     }
     void TearDown() override {
+        gf_setFlightEndHandler(nullptr);
         gf_clearStands();
         LinkTest::TearDown();
     }
@@ -231,21 +236,21 @@ protected:
 
 TEST_F(ReservedStandTest, FlightEndingAtAStandReservesIt) {
     standStill(2.0);
-    lf_rememberUserStand();
+    lf_reportFlightEnd();
     EXPECT_EQ(g_parkAirports.front().reservedStand, "A12");
     EXPECT_EQ(test::readFile(g_myParkAirportsPath), "EDDM\r\nLSZH,A12\r\n");
 }
 
 TEST_F(ReservedStandTest, MovingUserReservesNothing) {
     standStill(2.5);
-    lf_rememberUserStand();
+    lf_reportFlightEnd();
     EXPECT_EQ(g_parkAirports.front().reservedStand, "B33");
 }
 
 TEST_F(ReservedStandTest, OnlyTheCurrentParkAirportFirstInTheList) {
     standStill(0.0);
     g_parkAirportName = "EDDM";
-    lf_rememberUserStand();
+    lf_reportFlightEnd();
     EXPECT_EQ(g_parkAirports.front().reservedStand, "B33");
     EXPECT_EQ(test::readFile(g_myParkAirportsPath), "LSZH,B33\r\nEDDM\r\n");
 }

@@ -11,7 +11,8 @@
 //
 // Threads: main-loop thread. The park airport's code, IATA code and position
 // are replaced whole under g_parkAirportMutex (park_airport.h), since the
-// Traffic Reader and the simulator link read them.
+// Traffic Reader and the flight-end report on the simulator link's thread
+// (gf_rememberStandAtFlightEnd) read them.
 #pragma once
 
 #include "core/airports.h"

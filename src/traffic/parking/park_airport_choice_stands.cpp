@@ -69,7 +69,7 @@ void lf_rememberUserStand(const ParkAirportPlace& place) {
     if (g_userPositionValid.load() == 0)
         return;
     const UserState user = g_userState.load();
-    const std::string stand = gf_nearestStandName(user.latitude, user.longitude);
+    const std::string stand = gf_nearestStandName(user.latitude, user.longitude, g_userOnGround.load() != 0);
     const std::lock_guard lock(g_parkAirportsMutex);
     if (!g_parkAirports.empty() && g_parkAirports.front().icao == place.icao) {
         if (!stand.empty() && stand != g_parkAirports.front().reservedStand) {

@@ -1,6 +1,7 @@
 #include "traffic/parking/park_airports.h"
 
 #include "airport_data/airport_folders.h"
+#include "airport_data/nearest_stand.h"
 #include "core/airports.h"
 #include "core/file_utils.h"
 #include "core/folders.h"
@@ -30,6 +31,8 @@ std::mutex g_parkAirportsMutex;
 namespace {
 
 constexpr const char* kFileName = "my_park_airports.txt";
+// The user aircraft stands at its stand at this speed or slower (knots).
+constexpr double kStandingSpeedKt = 2.0;
 
 // "code" or "code,stand".
 std::string lf_entryLine(const ParkAirport& airport) {
@@ -161,6 +164,23 @@ bool lf_readListLines(std::vector<std::string>& lines) {
 }
 
 } // namespace
+
+void gf_rememberStandAtFlightEnd() {
+    if (g_userPositionValid.load() == 0 || g_userState.load().groundSpeed > kStandingSpeedKt)
+        return;
+    const UserState state = g_userStateCache.load();
+    const std::string name = gf_nearestStandName(state.latitude, state.longitude, g_userOnGround.load() != 0);
+    if (name.empty())
+        return;
+    const std::string parkAirport = gf_parkAirportPlace().icao;
+    std::lock_guard lock(g_parkAirportsMutex);
+    if (g_parkAirports.empty() || g_parkAirports.front().icao != parkAirport)
+        return;
+    if (g_parkAirports.front().reservedStand != name) {
+        g_parkAirports.front().reservedStand = name;
+        gf_saveReservedStand();
+    }
+}
 
 bool gf_readParkAirports() {
     std::vector<ParkAirport> airports;

@@ -7,7 +7,8 @@
 // Threads: the main loop owns the list and holds g_parkAirportsMutex for
 // every use of it; the simulator link's thread takes the same lock to
 // change the first entry's reserved stand and save it when a flight ends at
-// a stand (the link never holds another lock of the traffic manager then).
+// a stand (gf_rememberStandAtFlightEnd, which holds no other lock of the
+// traffic manager then).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,14 @@ extern std::mutex g_parkAirportsMutex;
 // reserved stand first and hold g_parkAirportsMutex. A file that cannot be
 // read or written is logged; nothing is thrown.
 void gf_saveReservedStand();
+
+// The simulator link's report that a flight ended (its flight-end handler,
+// set by the shell): when the user aircraft stands still (2 knots or less)
+// at a stand of the current park airport and that airport is the first park
+// airport, the stand becomes its reserved stand and the file is saved. Link
+// thread; takes g_standsMutex (the lookup), g_parkAirportMutex and
+// g_parkAirportsMutex, one at a time.
+void gf_rememberStandAtFlightEnd();
 
 // Reads my_park_airports.txt ("ICAO" or "ICAO,reserved stand" per line) and
 // then the airports of the my_thirdparty folder into g_parkAirports. False

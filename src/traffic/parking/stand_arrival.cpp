@@ -37,7 +37,7 @@ bool lf_isUserStand(const Stand& stand) {
     if (!g_reservedStand.empty() && stand.id == g_reservedStand)
         return true;
     const UserState user = g_userStateCache.load();
-    const std::string under = gf_nearestStandName(user.latitude, user.longitude);
+    const std::string under = gf_nearestStandName(user.latitude, user.longitude, g_userOnGround.load() != 0);
     return !under.empty() && under == stand.id;
 }
 

@@ -141,7 +141,8 @@ void gf_markBlockedStands() {
             reserved->blocked = 1;
     }
     const UserState user = g_userState.load();
-    const std::string userStand = gf_nearestStandName(user.latitude, user.longitude);
+    const std::string userStand =
+        gf_nearestStandName(user.latitude, user.longitude, g_userOnGround.load() != 0);
     if (userStand.empty() || userStand == g_reservedStand)
         return;
     const auto under = gf_findStandByName(userStand);
@@ -169,7 +170,7 @@ bool gf_fetchParkTrafficForPlan() {
     frame.parkLat = place.latitude;
     frame.parkLon = place.longitude;
     frame.reservedStand = g_reservedStand;
-    frame.userStand = gf_nearestStandName(user.latitude, user.longitude);
+    frame.userStand = gf_nearestStandName(user.latitude, user.longitude, g_userOnGround.load() != 0);
     return gf_fetchParkTraffic(frame);
 }
 
