@@ -59,9 +59,12 @@ def _point(tau, report, heading_from_track):
 def service_scenario(flights, key, station, stale_seconds=5.0, source="adsb_icao", heading_from_track=False):
     """The service emulator's scenario: the key, one weather station, the flights from tau 0 on.
 
-    The clock starts when the scenario is loaded, so tau is scenario seconds after the load."""
+    The clock starts when the scenario is loaded, so tau is scenario seconds after the load. The
+    reports are served as a feed serves them (the latest one, with its own time), not interpolated:
+    a position made up between two recorded ones turns a hop on an apron into a smooth run."""
     return {
         "clock": {"rate": 1},
+        "interpolate": False,
         "rrl": 2000,
         "wrrl": 2000,
         "server": "replay emulator",
