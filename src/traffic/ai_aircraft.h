@@ -233,6 +233,9 @@ struct LiveAircraft : AiAircraft {
     double runLastSince = 0.0;
     int runReports = 0;
     int runSteps = 0;
+    // The due tick of the last report of the latest run that moved on.
+    bool runTaken = false;
+    std::int64_t runTakenDueTick = 0;
     // Runs of hops that came to nothing and paces that leapt, none a minute
     // after the one before, and the time of the latest.
     int hops = 0;

@@ -260,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenarioCase{R"({"flights":[{"hex":"a","points":[{"lat":1,"lon":2}]}]})",
                         "s.json.flights[0].points[0].t"},
         BadScenarioCase{R"({"flights":{}})", "s.json.flights"},
+        BadScenarioCase{R"({"interpolate":1})", "s.json.interpolate"},
+        BadScenarioCase{R"({"flights":[{"hex":"a","interpolate":"no"}]})", "s.json.flights[0].interpolate"},
         BadScenarioCase{R"({"stations":[{"icao":"X","lat":"52","lon":4}]})", "s.json.stations[0].lat"},
         BadScenarioCase{R"({"parked":[{"hex":"a","lat":0,"lon":200,"t":0}]})", "s.json.parked[0]"},
         BadScenarioCase{R"({"faults":[5]})", "s.json.faults[0]"},
@@ -291,6 +293,39 @@ TEST(FlightStateTest, InterpolatesThenHoldsThenEnds) {
     EXPECT_TRUE(wrap.contains(10.0, 179.95));
     EXPECT_TRUE(wrap.contains(10.0, -179.5));
     EXPECT_FALSE(wrap.contains(10.0, 0.0));
+}
+
+TEST(FlightStateTest, RecordedReportsAreServedAsTheyCameWithTheirOwnTime) {
+    // A report a second, the second one a hop 300 m east: a feed repeats the
+    // latest report until the next comes, it makes up no position between.
+    const auto scenario = emu::Scenario::fromJson(nlohmann::json::parse(R"({
+        "clock": {"start": 1000, "rate": 0}, "interpolate": false,
+        "flights": [{"hex": "4b17fd", "points": [
+            {"t": 0, "lat": 47.45, "lon": 8.56, "ground": true, "gs": 0},
+            {"t": 1, "lat": 47.45, "lon": 8.564, "ground": true},
+            {"t": 2, "lat": 47.45, "lon": 8.56, "ground": true}]},
+            {"hex": "4b17fe", "interpolate": true, "points": [
+            {"t": 0, "lat": 47.45, "lon": 8.56}, {"t": 1, "lat": 47.45, "lon": 8.564}]}]})"));
+    ASSERT_EQ(scenario.flights.size(), 2u);
+    const emu::Flight& recorded = scenario.flights[0];
+    EXPECT_FALSE(recorded.interpolate);
+    EXPECT_TRUE(scenario.flights[1].interpolate);
+    struct Expected {
+        double at, lon, time;
+    };
+    for (const Expected& e :
+         {Expected{1000.0, 8.56, 1000.0}, Expected{1000.6, 8.56, 1000.0}, Expected{1001.5, 8.564, 1001.0},
+          Expected{1002.0, 8.56, 1002.0}, Expected{1004.0, 8.56, 1002.0}}) {
+        SCOPED_TRACE(e.at);
+        const auto state = emu::gf_flightAt(recorded, e.at, 5.0);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->point.lon, e.lon);
+        EXPECT_EQ(state->point.time, e.time);
+    }
+    EXPECT_EQ(emu::gf_flightAt(recorded, 1000.6, 5.0)->point.groundSpeed, 0.0);
+    EXPECT_FALSE(emu::gf_flightAt(recorded, 1007.1, 5.0));
+    // Waypoints of a made-up track are flown between.
+    EXPECT_NEAR(emu::gf_flightAt(scenario.flights[1], 1000.5, 5.0)->point.lon, 8.562, 1e-9);
 }
 
 } // namespace

@@ -284,6 +284,43 @@ TEST_F(RecordedTaxiTest, AStandingAircraftIsNotFlownToItsHoppingPositions) {
         }
 }
 
+TEST_F(RecordedTaxiTest, ARunOfHopsThatMovedOnStartsNoTakeOffRoll) {
+    // Recorded surface reports of a parked aircraft (SWR75C, Zurich), as
+    // polled every two seconds: it stands, then its positions go 430 m
+    // south-west and stay there a few seconds (a run that moves on), then
+    // hop about there, 300 m north-east and back, and once 1 km away. Read
+    // from the run, its pace grew from 62 to 85 kt: a take-off roll began,
+    // and a roll's positions are not judged, so the aircraft followed every
+    // hop. A run shows where an aircraft went, not how fast.
+    struct Report {
+        double second, east, north;
+    };
+    constexpr Report kReports[] = {
+        {0, 0.0, 0.0},        {2, 0.0, 0.0},        {4, -121.5, -39.4},   {6, -398.0, -167.3},
+        {9, -398.1, -166.6},  {11, -398.1, -167.9}, {13, -306.3, -129.7}, {15, -308.9, -128.5},
+        {17, -329.0, -172.5}, {19, -426.5, -201.0}, {21, -447.2, -207.3}, {23, -394.0, -162.2},
+        {25, -394.2, -162.8}, {27, -395.3, -162.2}, {29, -395.3, -162.2}, {31, -395.3, -162.2},
+        {33, -205.5, -77.6},  {35, -87.8, 28.0},    {37, -160.7, 83.6},   {39, -164.7, 81.0},
+        {42, -795.6, -603.2}, {44, -795.6, -603.2}, {46, -298.5, -143.7}, {48, -306.5, -159.6},
+    };
+    LiveAircraft& aircraft = taxiing(0.0, true);
+    for (const Report& r : kReports) {
+        const LatLon north = test::offset(52.0, 4.0, 0.0, r.north);
+        const LatLon at = test::offset(north.lat, north.lon, 90.0, r.east);
+        LiveTrafficRecord record = report(0.0, r.second);
+        record.lat = at.lat;
+        record.lon = at.lon;
+        gf_matchTrafficItem(record);
+        EXPECT_FALSE(aircraft.takeOffRoll) << r.second;
+    }
+    ASSERT_EQ(aircraft.state, AI_IN_SIM);
+    // Not flown to the hops north of the stand, nor to the one 1 km away.
+    for (const TrafficSample& sample : aircraft.samples) {
+        EXPECT_LT((sample.latitude - 52.0) / kMetre, 20.0);
+        EXPECT_LT(along(sample), 500.0);
+    }
+}
+
 TEST_F(RecordedTaxiTest, AnAircraftReportedStayingAtANewPlaceGoesThere) {
     // Standing; then every report 150 m east, a few metres about one place,
     // as after a gap in which the aircraft was moved: hops stay a few

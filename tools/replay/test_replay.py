@@ -346,6 +346,17 @@ class ScenarioTest(unittest.TestCase):
         self.assertEqual((start[1], round(start[4])), ("start", 90))  # left backwards: faces away from its movement
         self.assertLess(geo.distance_m(start[2], start[3], LAT0, LON0), 1.0)
 
+    def test_reports_at_a_feeds_pace_are_served_as_they_came(self):
+        # A second apart (the Zurich recording): served as a feed serves them, no position made up
+        # between two (a hop would become a smooth run); ten seconds apart (the en-route one): a
+        # sample of a feed that reported far more often, interpolated.
+        def flight(name, step):
+            reports = [(float(t), recording.Report(t=float(t), lat=LAT0, lon=LON0, on_ground=True)) for t in range(0, 60, step)]
+            return scenarios.ReplayFlight(name, "abc", "A320", "", "all", reports)
+
+        scenario = scenarios.service_scenario([flight("EVERY1", 1), flight("EVERY10", 10)], "KEY", {"icao": "LSZH", "lat": LAT0, "lon": LON0})
+        self.assertEqual([f["interpolate"] for f in scenario["flights"]], [False, True])
+
 
 class CanvasTest(unittest.TestCase):
     def test_png_holds_the_drawing(self):

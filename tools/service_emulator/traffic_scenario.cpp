@@ -135,8 +135,18 @@ std::string lf_lowerHex(std::string hex) {
     return hex;
 }
 
-Flight lf_flight(const json& object, const std::string& where, double start) {
+bool lf_flag(const json& object, const char* name, const std::string& where, bool fallback) {
+    const auto it = object.find(name);
+    if (it == object.end() || it->is_null())
+        return fallback;
+    if (!it->is_boolean())
+        lf_bad(where, name, "true or false");
+    return it->get<bool>();
+}
+
+Flight lf_flight(const json& object, const std::string& where, double start, bool interpolate) {
     Flight flight;
+    flight.interpolate = lf_flag(object, "interpolate", where, interpolate);
     flight.hex = lf_lowerHex(lf_text(object, "hex", where));
     if (flight.hex.empty())
         lf_bad(where, "hex", "a non-empty text");
@@ -234,6 +244,7 @@ Scenario Scenario::fromJson(const json& document, const std::string& source) {
     scenario.server = lf_text(document, "server", where, "emulator");
     scenario.staleSeconds = lf_number(document, "staleSeconds", where, 30.0);
     const double start = scenario.clockStart;
+    const bool interpolate = lf_flag(document, "interpolate", where, true);
     const json& keys = lf_array(document, "keys", where);
     for (std::size_t i = 0; i < keys.size(); ++i)
         scenario.keys.push_back(lf_key(keys[i], fmt::format("{}.keys[{}]", where, i)));
@@ -250,7 +261,8 @@ Scenario Scenario::fromJson(const json& document, const std::string& source) {
     }
     const json& flights = lf_array(document, "flights", where);
     for (std::size_t i = 0; i < flights.size(); ++i)
-        scenario.flights.push_back(lf_flight(flights[i], fmt::format("{}.flights[{}]", where, i), start));
+        scenario.flights.push_back(
+            lf_flight(flights[i], fmt::format("{}.flights[{}]", where, i), start, interpolate));
     const json& parked = lf_array(document, "parked", where);
     for (std::size_t i = 0; i < parked.size(); ++i)
         scenario.parked.push_back(lf_parked(parked[i], fmt::format("{}.parked[{}]", where, i), start));
@@ -341,6 +353,8 @@ std::optional<FlightState> gf_flightAt(const Flight& flight, double time, double
     }
     const auto next = std::upper_bound(points.begin(), points.end(), time,
                                        [](double t, const TrackPoint& p) { return t < p.time; });
+    if (!flight.interpolate)
+        return FlightState{&flight, *(next - 1)};
     return FlightState{&flight, lf_between(*(next - 1), *next, time)};
 }
 

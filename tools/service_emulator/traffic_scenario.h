@@ -11,7 +11,11 @@
 // A flight is reported from its first point on: between two points at the
 // linear interpolation (angles the short way round), after its last point
 // at that point with that point's report time for staleSeconds, then no
-// more. Parked aircraft are reported once their report time has passed.
+// more. A flight whose points are recorded reports (interpolate false) is
+// served as a real feed serves them: the latest point, with its own report
+// time, until a newer one is due; a position made up between two recorded
+// ones would turn a hop of an apron's reflections into a smooth run.
+// Parked aircraft are reported once their report time has passed.
 //
 // Threads: a Scenario is read-only once loaded; TrafficRoutes swaps whole
 // scenarios under its own lock.
@@ -65,6 +69,7 @@ struct Flight {
     std::string source = "adsb_icao"; // index 17
     std::string mark;                 // index 7
     std::vector<TrackPoint> points;   // sorted by time
+    bool interpolate = true;          // false: recorded reports, served as they came
 };
 
 struct ParkedAircraft {

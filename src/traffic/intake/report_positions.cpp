@@ -284,6 +284,8 @@ GroundMove lf_judgeGroundMove(LiveAircraft& aircraft, const LiveTrafficRecord& r
     switch (lf_runStep(aircraft, record)) {
     case RunStep::MovesOn:
         lf_closeRun(aircraft, record, true);
+        aircraft.runTaken = true;
+        aircraft.runTakenDueTick = record.dueTick;
         return GroundMove::RunMovedOn;
     case RunStep::Holds:
         lf_runFrom(aircraft, record, false);

@@ -309,8 +309,10 @@ void lf_takeOffOrGoAround(LiveAircraft& aircraft, const TrafficSample& sample) {
     if (!aircraft.landingRoll) {
         const std::size_t n = aircraft.samples.size();
         const TrafficSample* before = n >= 2 ? &aircraft.samples[n - 2] : nullptr;
-        // Positions that hop again and again tell no speed.
+        // Positions that hop again and again tell no speed, nor does a run
+        // of them that moved on.
         if (aircraft.phase == PHASE_TAXI && !gf_hopsAgainAndAgain(aircraft) &&
+            gf_speedsTellARoll(aircraft, before ? *before : last) &&
             gf_beginsTakeOffRoll(before, last, sample, aircraft.position.heading))
             lf_startTakeOffRoll(aircraft);
     } else if (sample.airborne && last.airborne) {

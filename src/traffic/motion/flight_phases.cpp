@@ -147,12 +147,18 @@ bool gf_beginsTakeOffRoll(const TrafficSample* before, const TrafficSample& last
     return std::fabs(turn) <= kRollStraightRadians;
 }
 
+bool gf_speedsTellARoll(const LiveAircraft& aircraft, const TrafficSample& earliest) {
+    return !aircraft.runTaken || earliest.dueTick > aircraft.runTakenDueTick;
+}
+
 namespace {
 
 // The queued samples roll on: over the next two legs when there are two,
 // else the next one along the aircraft's heading.
 bool lf_rollsOn(const LiveAircraft& aircraft) {
     const auto& samples = aircraft.samples;
+    if (!gf_speedsTellARoll(aircraft, samples[0]))
+        return false;
     if (samples.size() >= 3)
         return gf_beginsTakeOffRoll(&samples[0], samples[1], samples[2], aircraft.position.heading);
     return gf_beginsTakeOffRoll(nullptr, samples[0], samples[1], aircraft.position.heading);

@@ -35,6 +35,11 @@ void lf_groundStep(LiveAircraft& aircraft);
 // about an apron go every way.
 bool gf_beginsTakeOffRoll(const TrafficSample* before, const TrafficSample& last, const TrafficSample& sample,
                           double way);
+// Whether samples from `earliest` on may start a take-off roll: none of
+// them was taken from a run of reports beyond the aircraft's reach. Such a
+// run shows where the aircraft went, not how fast: its pace counts from
+// where it stood, and a hop of 400 m read as a move makes 60-90 kt.
+bool gf_speedsTellARoll(const LiveAircraft& aircraft, const TrafficSample& earliest);
 // The take-off roll begins (from the ground step, and from the sample
 // intake when a taxiing aircraft reaches 43 kt).
 void lf_startTakeOffRoll(LiveAircraft& aircraft);

@@ -56,10 +56,23 @@ def _point(tau, report, heading_from_track):
     return point
 
 
+FEED_PACE_S = 2.0  # a recording whose reports come this often (median step) is at a feed's own pace
+
+
+def at_feed_pace(reports):
+    """Whether (tau, report) pairs come at a feed's own pace: their median step at most FEED_PACE_S."""
+    steps = sorted(b[0] - a[0] for a, b in zip(reports, reports[1:]))
+    return bool(steps) and steps[len(steps) // 2] <= FEED_PACE_S
+
+
 def service_scenario(flights, key, station, stale_seconds=5.0, source="adsb_icao", heading_from_track=False):
     """The service emulator's scenario: the key, one weather station, the flights from tau 0 on.
 
-    The clock starts when the scenario is loaded, so tau is scenario seconds after the load."""
+    The clock starts when the scenario is loaded, so tau is scenario seconds after the load. A flight
+    recorded at a feed's own pace (a report every second or two) is served as a feed serves it, the
+    latest report with its own time: a position made up between two recorded ones turns a hop on an
+    apron into a smooth run. One recorded more sparsely (every 10 s) is a sample of a feed that
+    reported far more often, and is served interpolated between its reports."""
     return {
         "clock": {"rate": 1},
         "rrl": 2000,
@@ -76,6 +89,7 @@ def service_scenario(flights, key, station, stale_seconds=5.0, source="adsb_icao
                 "callsign": f.name,
                 "category": "A3",
                 "source": source,
+                "interpolate": not at_feed_pace(f.reports),
                 "points": [_point(tau, r, heading_from_track) for tau, r in f.reports],
             }
             for f in flights
